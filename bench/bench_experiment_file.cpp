@@ -1,0 +1,130 @@
+// Saving and opening a full 16000-point experiment, each next to the same
+// 225122 bytes written and read with plain buffered streams.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "data/experiment_file.h"
+#include "data/records.h"
+#include "data/safe_file.h"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder for the whole run, removed when the program ends.
+class BenchFolder {
+ public:
+  BenchFolder()
+      : path_(fs::temp_directory_path() / ("tolvane-bench-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const fs::path& Folder() {
+  static const BenchFolder folder;
+  return folder.Path();
+}
+
+struct FullExperiment {
+  Points points{Points::kDefaultCapacity};
+  MeasurementSettings settings = DefaultMeasurementSettings();
+  std::vector<std::uint8_t> bytes;
+
+  FullExperiment() {
+    for (int i = 0; i < 16000; ++i) points.Append(MeasurementPoint(0.5 * i, 10e6 + 0.37 * i));
+    settings.Description.Assign("Run of 16000 points");
+    bytes = WriteExperiment(points, settings);
+  }
+};
+
+const FullExperiment& Experiment() {
+  static const FullExperiment experiment;
+  return experiment;
+}
+
+void BM_SaveExperiment(benchmark::State& state) {
+  const FullExperiment& e = Experiment();
+  const fs::path path = Folder() / "save.tvd";
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> bytes = WriteExperiment(e.points, e.settings);
+    if (!WriteFileReplacing(path, bytes, nullptr)) state.SkipWithError("save failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(e.bytes.size()));
+}
+BENCHMARK(BM_SaveExperiment);
+
+void BM_SaveBaseline(benchmark::State& state) {
+  const FullExperiment& e = Experiment();
+  const fs::path path = Folder() / "baseline-save.bin";
+  for (auto _ : state) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(e.bytes.data()),
+              static_cast<std::streamsize>(e.bytes.size()));
+    out.close();
+    if (!out) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(e.bytes.size()));
+}
+BENCHMARK(BM_SaveBaseline);
+
+void BM_OpenExperiment(benchmark::State& state) {
+  const FullExperiment& e = Experiment();
+  const fs::path path = Folder() / "open.tvd";
+  if (!WriteFileReplacing(path, e.bytes, nullptr)) state.SkipWithError("no file to open");
+  for (auto _ : state) {
+    const auto bytes = ReadFileBytes(path, nullptr);
+    if (!bytes) {
+      state.SkipWithError("read failed");
+      break;
+    }
+    auto experiment = ReadExperiment(*bytes, nullptr);
+    if (!experiment || experiment->points.Count() != 16000) state.SkipWithError("open failed");
+    benchmark::DoNotOptimize(experiment);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(e.bytes.size()));
+}
+BENCHMARK(BM_OpenExperiment);
+
+void BM_OpenBaseline(benchmark::State& state) {
+  const FullExperiment& e = Experiment();
+  const fs::path path = Folder() / "baseline-open.bin";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(e.bytes.data()),
+              static_cast<std::streamsize>(e.bytes.size()));
+  }
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(e.bytes.size());
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(e.bytes.size()));
+}
+BENCHMARK(BM_OpenBaseline);
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,75 @@
+#include "app/configuration.h"
+
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "data/experiment.h"
+#include "units/quantity.h"
+
+namespace tolvane {
+
+std::optional<ConfigurationRecord> ParseConfiguration(std::span<const std::uint8_t> bytes,
+                                                      std::string* problem) {
+  if (bytes.size() < sizeof(ConfigurationRecord)) {
+    if (problem) {
+      *problem = "it holds " + std::to_string(bytes.size()) + " bytes instead of " +
+                 std::to_string(sizeof(ConfigurationRecord));
+    }
+    return std::nullopt;
+  }
+  ConfigurationRecord record;
+  std::memcpy(&record, bytes.data(), sizeof record);
+  if (record.LastMethodIndex >= kMethodSlots || record.CurrentMethodIndex >= kMethodSlots) {
+    if (problem) *problem = "its method numbers are out of range";
+    return std::nullopt;
+  }
+  return record;
+}
+
+LoadedConfiguration LoadConfigurationFile(const std::filesystem::path& folder) {
+  LoadedConfiguration result{DefaultConfiguration(), false, {}};
+  const std::filesystem::path path = folder / kConfigurationFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return result;  // normal: the defaults
+
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes(sizeof(ConfigurationRecord));
+  if (!in) {
+    result.problem = "it cannot be opened for reading";
+    return result;
+  }
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) {
+    result.problem = "it cannot be read";
+    return result;
+  }
+  std::string problem;
+  if (auto record = ParseConfiguration(bytes, &problem)) {
+    result.record = *record;
+    result.fromFile = true;
+  } else {
+    result.problem = problem;
+  }
+  return result;
+}
+
+bool SaveConfigurationFile(const std::filesystem::path& folder, const ConfigurationRecord& record,
+                           std::string* error) {
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
+  return WriteFileReplacing(folder / kConfigurationFileName,
+                            std::span<const std::uint8_t>(begin, sizeof record), error);
+}
+
+void RepairAxisTexts(MeasurementSettings& settings) {
+  const MeasurementSettings defaults = DefaultMeasurementSettings();
+  AxisScale scale;
+  if (!ParseTimeRange(settings.TimeTexts, scale)) settings.TimeTexts = defaults.TimeTexts;
+  if (!ParseFrequencyRange(settings.FrequencyTexts, scale)) {
+    settings.FrequencyTexts = defaults.FrequencyTexts;
+  }
+}
+
+}  // namespace tolvane

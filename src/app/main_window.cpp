@@ -1,0 +1,283 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+
+#include "app/configuration.h"
+#include "app/message_table.h"
+#include "resources/main_resources.h"
+
+namespace tolvane {
+
+using namespace resources;
+using platform::Answer;
+using platform::CommandSource;
+
+MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
+    : Window(host), services_(services), clock_(services.clock) {
+  Host().SetCaption(kApplicationName);
+  Host().SetMenu(MainMenu());
+  Host().SetIcon(kMainIcon);
+  points_ = std::make_unique<Points>(Points::kDefaultCapacity, 0);
+  CreateControls();
+  LoadConfiguration();
+  ParseSettingsTexts();
+  startDirectory_ = services_.system.CurrentDirectory();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls() {
+  for (const auto& frame : StatusFrames()) Host().CreateControl(frame);
+  for (const auto& field : StatusFields()) Host().CreateControl(field);
+  for (const auto& button : ToolbarButtons()) Host().CreateControl(button);
+}
+
+void MainWindow::ParseSettingsTexts() {
+  ParseTimeRange(settings_.TimeTexts, timeScale_);
+  ParseFrequencyRange(settings_.FrequencyTexts, frequencyScale_);
+  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
+}
+
+void MainWindow::SetupWindow() {
+  runState_ = RunState::Stopped;
+  deviceClaimed_ = false;
+  modified_ = false;
+  untitled_ = true;
+  openFilterIndex_ = 1;
+  saveFilterIndex_ = 1;
+  RefreshCurvePen();
+  Host().CheckMenuItem(CmStopAtMaxTime, common_.StopAtMaxTime != 0);
+  Host().CheckMenuItem(CmSlopeAnalysis, common_.SlopeAnalysis == kSlopeAnalysisOn);
+  marker1_ = marker2_ = {-1, -1};
+  marker1Shown_ = marker2Shown_ = false;
+  zoomed_ = false;
+  for (int i = 1; i <= configuration_.LastMethodIndex; ++i) {
+    Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
+  }
+  RefreshMethods();
+  if (!configurationProblem_.empty()) {
+    Host().ShowMessage({configurationProblem_, kApplicationName, platform::MessageButtons::Ok,
+                        platform::MessageIcon::Exclamation});
+    configurationProblem_.clear();
+  }
+}
+
+void MainWindow::RefreshCurvePen() { curvePen_ = MakeCurvePen(common_.Graph); }
+
+// ---------------------------------------------------------------------------
+// The command map. Menu items and keys arrive as menu commands, toolbar
+// buttons with their control ids; items and buttons of the same number share
+// one handler (menu 201 to 206 go to the buttons' handlers, buttons 102, 103
+// and 106 to the menu's).
+
+MainWindow::Handler MainWindow::MenuHandler(int command) {
+  switch (command) {
+    case CmNew: return &MainWindow::New;
+    case CmOpen: return &MainWindow::Open;
+    case CmSave: return &MainWindow::Save;
+    case CmSaveAs: return &MainWindow::SaveAs;
+    case CmPageSetup: return &MainWindow::PageSetup;
+    case CmPrint: return &MainWindow::Print;
+    case CmConfigWrite: return &MainWindow::WriteConfiguration;
+    case CmExit: return &MainWindow::Exit;
+    case CmRun:
+    case CmPause:
+    case CmStop:
+    case CmContinue:
+    case CmMeasurement:
+    case CmDescription: return ButtonHandler(command);
+    case CmTimeAxis: return &MainWindow::TimeAxisDialog;
+    case CmFrequencyAxis: return &MainWindow::FrequencyAxisDialog;
+    case CmInput: return &MainWindow::InputDialog;
+    case CmPeriod: return &MainWindow::PeriodDialog;
+    case CmBaseFrequency: return &MainWindow::BaseFrequencyDialog;
+    case CmSetBaseFrequency: return &MainWindow::SetBaseFrequency;
+    case CmZeroBaseFrequency: return &MainWindow::ZeroBaseFrequency;
+    case CmStopAtMaxTime: return &MainWindow::StopIfMaxTime;
+    case CmSlopeAnalysis: return &MainWindow::SlopeAnalysis;
+    case CmInsertMethod: return &MainWindow::InsertMethod;
+    case CmDeleteMethod: return &MainWindow::DeleteMethod;
+    case CmGraphSetup: return &MainWindow::GraphSetup;
+    case CmHelpIndex: return &MainWindow::HelpIndex;
+    case CmModuleInfo: return &MainWindow::ModuleInfo;
+    case CmAbout: return &MainWindow::About;
+    default: return nullptr;
+  }
+}
+
+MainWindow::Handler MainWindow::ButtonHandler(int id) {
+  switch (id) {
+    case CmRun: return &MainWindow::RunButton;
+    case CmPause: return &MainWindow::PauseButton;
+    case CmStop: return &MainWindow::StopButton;
+    case CmContinue: return &MainWindow::ContinueButton;
+    case CmMeasurement: return &MainWindow::MeasurementDialog;
+    case CmDescription: return &MainWindow::DescriptionDialog;
+    case CmOpen:
+    case CmSave:
+    case CmPrint: return MenuHandler(id);
+    default: return nullptr;
+  }
+}
+
+void MainWindow::Command(int id, CommandSource source) {
+  if (closed_) return;
+  if (source != CommandSource::Button && id >= CmFirstMethodItem && id <= CmLastMethodItem) {
+    SelectMethod(CmLastMethodItem - id);
+    return;
+  }
+  const Handler handler = source == CommandSource::Button ? ButtonHandler(id) : MenuHandler(id);
+  if (handler) (this->*handler)();
+}
+
+// ---------------------------------------------------------------------------
+// New, Exit and closing.
+
+bool MainWindow::ConfirmDiscard() {
+  if (!modified_) return true;
+  switch (ShowMessage(MsgDataNotSaved)) {
+    case Answer::Yes:
+      Save();
+      // Only a save that really happened may let the experiment go.
+      return !modified_;
+    case Answer::No: return true;
+    default: return false;
+  }
+}
+
+void MainWindow::ClearExperiment() {
+  StopButton();
+  settings_.TimeTexts.MinText.Assign("0");
+  ParseTimeRange(settings_.TimeTexts, timeScale_);
+  points_->Clear();
+  SetStatus(FieldTime, "");
+  SetStatus(FieldCount, "");
+  modified_ = false;
+  untitled_ = true;
+  fileTitle_.clear();
+  filePath_.clear();
+  Host().SetCaption(kApplicationName);
+}
+
+void MainWindow::New() {
+  if (!ConfirmDiscard()) return;
+  ClearExperiment();
+  Redraw();
+}
+
+bool MainWindow::Teardown() {
+  if (!ConfirmDiscard()) return false;
+  StopButton();
+  points_->Clear();
+  Host().KillTimer(0);
+  closed_ = true;
+  Host().Destroy();
+  return true;
+}
+
+void MainWindow::Exit() { Teardown(); }
+
+void MainWindow::CloseRequested() { Teardown(); }
+
+platform::Answer MainWindow::ShowMessage(int number) {
+  const auto spec = MessageFor(number);
+  if (!spec) return Answer::None;
+  return Host().ShowMessage(*spec);
+}
+
+// ---------------------------------------------------------------------------
+// Configuration file.
+
+void MainWindow::LoadConfiguration() {
+  LoadedConfiguration loaded = LoadConfigurationFile(services_.system.CurrentDirectory());
+  configuration_ = loaded.record;
+  if (!loaded.problem.empty()) {
+    configurationProblem_ = "The configuration file " + std::string(kConfigurationFileName) +
+                            " was not used because " + loaded.problem +
+                            ". The built-in settings are in force.";
+  }
+  for (int i = 0; i <= configuration_.LastMethodIndex; ++i) {
+    RepairAxisTexts(configuration_.Methods[i]);
+  }
+  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
+  common_ = configuration_.Common;
+}
+
+void MainWindow::WriteConfiguration() {
+  configuration_.Methods[configuration_.CurrentMethodIndex] = settings_;
+  configuration_.Common = common_;
+  std::string error;
+  if (!SaveConfigurationFile(startDirectory_, configuration_, &error)) {
+    Host().ShowMessage({"The configuration could not be written to " +
+                            (startDirectory_ / kConfigurationFileName).string() + ": " + error +
+                            ". The settings are kept in memory.",
+                        kApplicationName, platform::MessageButtons::Ok,
+                        platform::MessageIcon::Exclamation});
+  }
+  Redraw();
+}
+
+// ---------------------------------------------------------------------------
+// Graph.
+
+void MainWindow::Resized(platform::Size client) {
+  plotRect_ = SetPlotRect(client.width, client.height);
+}
+
+void MainWindow::Activated(platform::ActivationCause cause) {
+  if (cause == platform::ActivationCause::Click) Redraw();
+}
+
+void MainWindow::DrawFrame() {
+  {
+    auto dc = Host().GetDC();
+    mapping_ = tolvane::DrawFrame(*dc, plotRect_, timeScale_, frequencyScale_, settings_.TimeTexts,
+                                  settings_.FrequencyTexts, common_.Graph, FrameColours{});
+  }
+  for (int field : {FieldTime, FieldFrequency, FieldCount, FieldResult}) SetStatus(field, "");
+  marker1_ = marker2_ = {-1, -1};
+  marker1Shown_ = marker2Shown_ = false;
+}
+
+void MainWindow::Paint(platform::DeviceContext& dc) {
+  plotter_.PenUp = true;
+  DrawFrame();
+  PaintCurve(dc, mapping_, points_->All(), baseFrequency_, curvePen_, plotter_);
+}
+
+void MainWindow::Redraw() {
+  auto dc = Host().GetDC();
+  Host().ValidateAll();
+  Paint(*dc);
+}
+
+void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }
+
+// ---------------------------------------------------------------------------
+// Commands that later work fills in. Until then they say so instead of
+// doing nothing.
+
+void MainWindow::NotAvailable(std::string_view what) {
+  Host().ShowMessage({std::string(what) + " is not available in this version.", kApplicationName,
+                      platform::MessageButtons::Ok, platform::MessageIcon::Information});
+}
+
+void MainWindow::PageSetup() { NotAvailable("Page setup"); }
+void MainWindow::Print() { NotAvailable("Printing"); }
+void MainWindow::MeasurementDialog() { NotAvailable("The measurement parameters dialog"); }
+void MainWindow::DescriptionDialog() { NotAvailable("The description dialog"); }
+void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
+void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
+void MainWindow::InputDialog() { NotAvailable("The input dialog"); }
+void MainWindow::PeriodDialog() { NotAvailable("The period dialog"); }
+void MainWindow::BaseFrequencyDialog() { NotAvailable("The base frequency dialog"); }
+void MainWindow::GraphSetup() { NotAvailable("Graph setup"); }
+void MainWindow::HelpIndex() { NotAvailable("Help"); }
+void MainWindow::ModuleInfo() { NotAvailable("The device test"); }
+void MainWindow::About() { NotAvailable("The About box"); }
+
+void MainWindow::Mouse(const platform::MouseEvent&) {
+  // Zoom, picking and point editing come with the graph interaction.
+}
+
+}  // namespace tolvane

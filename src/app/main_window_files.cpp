@@ -1,0 +1,195 @@
+// Open, Save and Save as: the experiment file and the text export.
+#include <filesystem>
+
+#include "app/main_window.h"
+#include "app/message_table.h"
+#include "data/experiment.h"
+#include "resources/main_resources.h"
+
+namespace tolvane {
+
+using namespace resources;
+using platform::CursorShape;
+using platform::FileDialogResult;
+using platform::FileDialogSpec;
+using platform::FileFilter;
+
+namespace {
+
+constexpr std::uint64_t kExperimentSpaceNeeded = 1116;
+constexpr int kTextFileType = 2;
+constexpr std::size_t kMaxExperimentFileBytes = 1 << 20;  // far above the largest experiment
+
+const FileFilter kExperimentFilter{"Experiment data (*.tvd)", "*.tvd"};
+const FileFilter kTextFilter{"Text file data    (*.txt)", "*.txt"};
+
+// Shows the hourglass while a file is read or written.
+class BusyCursor {
+ public:
+  explicit BusyCursor(platform::WindowHost& host) : host_(host) {
+    host_.SetCursor(CursorShape::Hourglass);
+  }
+  ~BusyCursor() { host_.SetCursor(CursorShape::Arrow); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  platform::WindowHost& host_;
+};
+
+std::string FileNameOf(const std::filesystem::path& path) { return path.filename().string(); }
+
+}  // namespace
+
+void MainWindow::UpdateCaption() {
+  Host().SetCaption(untitled_ ? std::string(kApplicationName)
+                              : std::string(kApplicationName) + " - [" + fileTitle_ + "]");
+}
+
+void MainWindow::RememberFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  lastFolder_ = folder;
+  // The stored field holds 67 characters; a longer folder is remembered for
+  // this session only rather than stored cut.
+  if (folder.size() <= decltype(common_.LastDirectory)::kCapacity) {
+    common_.LastDirectory.Assign(folder);
+  } else {
+    common_.LastDirectory.Assign("");
+  }
+}
+
+void MainWindow::Open() {
+  if (!ConfirmDiscard()) return;
+  ClearExperiment();
+  Redraw();
+  FileDialogSpec spec;
+  spec.filters = {kExperimentFilter};
+  spec.filterIndex = openFilterIndex_;
+  spec.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
+  spec.defaultExtension = "tvd";
+  spec.mustExist = true;
+  const FileDialogResult result = Host().OpenFileDialog(spec);
+  if (result.accepted) {
+    BusyCursor busy(Host());
+    ReadExperimentFile(result.path);
+  }
+  RememberFolder(result.folder);
+}
+
+bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
+  configuration_.CurrentMethodIndex = configuration_.LastMethodIndex;
+  RefreshMethods();
+  SetStatus(FieldState, "  Loading");
+
+  std::string problem;
+  std::optional<ExperimentData> data;
+  if (auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes)) {
+    data = ReadExperiment(*bytes, &problem);
+  }
+  if (data) {
+    StopButton();
+    points_ = std::make_unique<Points>(std::move(data->points));
+    settings_ = data->settings;
+    fileTitle_ = FileNameOf(path);
+    filePath_ = path;
+    untitled_ = false;
+    UpdateCaption();
+    ParseSettingsTexts();
+  }
+  SetStatus(FieldState, "");
+  modified_ = false;
+  Redraw();
+  if (!data) {
+    Host().ShowMessage({"The file " + path.string() + " is not a readable experiment file (" +
+                            problem + ").",
+                        kApplicationName, platform::MessageButtons::Ok,
+                        platform::MessageIcon::Exclamation});
+  }
+  return data.has_value();
+}
+
+void MainWindow::Save() {
+  if (untitled_) {
+    SaveAs();
+    return;
+  }
+  BusyCursor busy(Host());
+  WriteExperimentFile(filePath_);
+}
+
+void MainWindow::SaveAs() {
+  FileDialogSpec spec;
+  spec.filters = {kExperimentFilter, kTextFilter};
+  spec.filterIndex = saveFilterIndex_;
+  spec.initialName = untitled_ ? std::string() : fileTitle_;
+  spec.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
+  spec.defaultExtension = "tvd";
+  spec.confirmOverwrite = true;
+  const FileDialogResult result = Host().SaveFileDialog(spec);
+  if (result.accepted) {
+    BusyCursor busy(Host());
+    if (result.filterIndex == kTextFileType) {
+      WriteTextFile(result.path);
+    } else {
+      WriteExperimentFile(result.path);
+    }
+  }
+  saveFilterIndex_ = result.filterIndex;
+  RememberFolder(result.folder);
+}
+
+bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
+  const auto free = services_.system.FreeSpace(path.parent_path());
+  if (!free || *free < kExperimentSpaceNeeded) {
+    ShowMessage(MsgFullDisk);
+    return false;
+  }
+  const std::string kept = Host().ControlText(FieldState).substr(0, 20);
+  SetStatus(FieldState, "   Saving");
+  std::string error;
+  const bool written = WriteFileReplacing(path, WriteExperiment(*points_, settings_), &error);
+  if (written) {
+    fileTitle_ = FileNameOf(path);
+    filePath_ = path;
+    untitled_ = false;
+    modified_ = false;
+    UpdateCaption();
+  }
+  SetStatus(FieldState, kept);
+  Redraw();
+  if (!written) {
+    Host().ShowMessage({"The experiment could not be saved as " + path.string() + ": " + error +
+                            ". It is kept in memory, unsaved.",
+                        kApplicationName, platform::MessageButtons::Ok,
+                        platform::MessageIcon::Exclamation});
+  }
+  return written;
+}
+
+bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
+  const auto free = services_.system.FreeSpace(path.parent_path());
+  if (!free || *free < ExportSpaceNeeded(points_->Count())) {
+    ShowMessage(MsgFullDisk);
+    return false;
+  }
+  const std::string kept = Host().ControlText(FieldState).substr(0, 20);
+  SetStatus(FieldState, "  Writting");
+  const std::string text =
+      ExportText(*points_, settings_, timeScale_, frequencyScale_, baseFrequency_);
+  std::string error;
+  const bool written = WriteFileReplacing(
+      path,
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                    text.size()),
+      &error);
+  SetStatus(FieldState, kept);
+  Redraw();
+  if (!written) {
+    Host().ShowMessage({"The text file " + path.string() + " could not be written: " + error + ".",
+                        kApplicationName, platform::MessageButtons::Ok,
+                        platform::MessageIcon::Exclamation});
+  }
+  return written;
+}
+
+}  // namespace tolvane

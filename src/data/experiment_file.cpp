@@ -1,0 +1,124 @@
+#include "data/experiment_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "data/little_endian.h"
+
+namespace tolvane {
+namespace {
+
+static_assert(std::is_trivially_copyable_v<MeasurementSettings>,
+              "the settings block is stored byte for byte");
+static_assert(std::is_trivially_copyable_v<MeasurementPoint> &&
+                  sizeof(MeasurementPoint) == kPointItemBytes - 2,
+              "a point is stored as its Time and Frequency bytes");
+
+void PutI16(std::uint8_t* p, int value) { PutU16(p, static_cast<std::uint16_t>(value)); }
+int GetI16(const std::uint8_t* p) { return static_cast<std::int16_t>(GetU16(p)); }
+
+void SetProblem(std::string* problem, std::string text) {
+  if (problem) *problem = std::move(text);
+}
+
+// Why an item of type `type` cannot stand where it was found.
+std::string MisplacedItem(std::uint16_t type, bool last) {
+  if (last && (type == kMeasurementPointTypeId || type == 0 || type == kCollectionTypeId)) {
+    return "it does not end with a settings block";
+  }
+  switch (type) {
+    case kSettingsItemTypeId:
+      return "it holds a settings block before its last item";
+    case kCollectionTypeId:
+      return "it holds a collection among its points";
+    case 0:
+      return "it holds an empty item among its points";
+    default:
+      return "it holds an unknown object type " + std::to_string(type);
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteExperiment(const Points& points,
+                                          const MeasurementSettings& settings) {
+  const int count = points.Count();
+  std::vector<std::uint8_t> bytes(ExperimentFileSize(count));
+  std::uint8_t* p = bytes.data();
+
+  const int items = count + 1;
+  PutU16(p, kCollectionTypeId);
+  PutI16(p + 2, items);
+  PutI16(p + 4, std::min(std::max(points.Capacity(), items), int{Points::kMaxCapacity}));
+  PutI16(p + 6, points.GrowthStep());
+  p += kCollectionHeaderBytes;
+
+  for (const MeasurementPoint& point : points.All()) {
+    PutU16(p, kMeasurementPointTypeId);
+    std::memcpy(p + 2, point.Time.bytes().data(), sizeof(Real48));
+    std::memcpy(p + 2 + sizeof(Real48), point.Frequency.bytes().data(), sizeof(Real48));
+    p += kPointItemBytes;
+  }
+
+  PutU16(p, kSettingsItemTypeId);
+  std::memcpy(p + 2, &settings, sizeof settings);
+  return bytes;
+}
+
+std::optional<ExperimentData> ReadExperiment(std::span<const std::uint8_t> bytes,
+                                             std::string* problem) {
+  const auto refuse = [problem](std::string why) -> std::optional<ExperimentData> {
+    SetProblem(problem, std::move(why));
+    return std::nullopt;
+  };
+  if (bytes.empty()) return refuse("the file is empty");
+  if (bytes.size() < 2) return refuse("it is truncated");
+  const std::uint16_t first = GetU16(bytes.data());
+  if (first != kCollectionTypeId) {
+    if (first == 0 || first == kMeasurementPointTypeId || first == kSettingsItemTypeId) {
+      return refuse("it does not start with a collection");
+    }
+    return refuse("it holds an unknown object type " + std::to_string(first));
+  }
+  if (bytes.size() < kCollectionHeaderBytes) return refuse("it is truncated");
+
+  const int count = GetI16(bytes.data() + 2);
+  if (count <= 0) return refuse("it holds no items");
+  if (count > Points::kMaxCapacity) {
+    return refuse("it holds more than " + std::to_string(Points::kMaxCapacity) + " items");
+  }
+  const int capacity =
+      std::min(std::max(GetI16(bytes.data() + 4), count), int{Points::kMaxCapacity});
+  const int growthStep = GetI16(bytes.data() + 6);
+
+  // The whole structure is checked before anything is built, so that a
+  // damaged file costs no more than a look at its type ids.
+  const std::size_t pointCount = static_cast<std::size_t>(count - 1);
+  std::size_t offset = kCollectionHeaderBytes;
+  for (std::size_t i = 0; i <= pointCount; ++i) {
+    if (bytes.size() - offset < 2) return refuse("it is truncated");
+    const std::uint16_t type = GetU16(bytes.data() + offset);
+    const bool last = i == pointCount;
+    if (type != (last ? kSettingsItemTypeId : kMeasurementPointTypeId)) {
+      return refuse(MisplacedItem(type, last));
+    }
+    const std::size_t size = last ? kSettingsItemBytes : kPointItemBytes;
+    if (bytes.size() - offset < size) return refuse("it is truncated");
+    offset += size;
+  }
+
+  ExperimentData data{Points(capacity, growthStep), {}};
+  const std::uint8_t* p = bytes.data() + kCollectionHeaderBytes;
+  for (std::size_t i = 0; i < pointCount; ++i, p += kPointItemBytes) {
+    // The 12 bytes after the type id are Time and Frequency as the point
+    // holds them. Append cannot fail: the capacity is at least the item count.
+    MeasurementPoint point;
+    std::memcpy(&point, p + 2, sizeof point);
+    data.points.Append(point);
+  }
+  std::memcpy(&data.settings, p + 2, sizeof data.settings);
+  return data;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Whole-file reading and writing for the program's binary files (experiments,
+// text exports, the configuration). A save never destroys the file it replaces:
+// the bytes go to a temporary file in the same folder, which takes the
+// target's name only once everything is on the disk.
+namespace tolvane {
+
+// Experiment files are below 240 KB even when full; anything far larger is not
+// one of ours and is not read into memory.
+constexpr std::uintmax_t kMaxReadBytes = 1024 * 1024;
+
+// Writes `bytes` as the whole content of `path`. On false, *error (when given)
+// says what went wrong, an existing file at `path` is left as it was and no
+// temporary file remains. An existing file that is write-protected is not
+// replaced. A symbolic link is followed, so the file it names is replaced.
+bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                        std::string* error);
+
+// The whole content of `path`, opened for reading only, so write-protected
+// files read. Nothing, with *error set, when the file cannot be opened or read,
+// is not a regular file, or holds more than `maxBytes` bytes.
+std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
+                                                       std::string* error,
+                                                       std::uintmax_t maxBytes = kMaxReadBytes);
+
+}  // namespace tolvane

@@ -1,0 +1,210 @@
+#include "file_tool/file_tool.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "data/safe_file.h"
+#include "data/text_export.h"
+#include "units/quantity.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::string_view kProgram = "tolvane-file";
+constexpr std::string_view kUsage =
+    "usage: tolvane-file info FILE.tvd | tolvane-file export FILE.tvd [OUT.txt] | "
+    "tolvane-file --help";
+
+constexpr std::string_view kHelp =
+    "usage: tolvane-file info FILE.tvd\n"
+    "       tolvane-file export FILE.tvd [OUT.txt]\n"
+    "\n"
+    "Reads a Tolvane experiment file (*.tvd).\n"
+    "\n"
+    "  info    shows the number of points, the first and last time, the lowest and\n"
+    "          highest frequency, the period, the axis and base-frequency texts and\n"
+    "          the description\n"
+    "  export  writes the text export of the experiment, as Save as writes it, to\n"
+    "          OUT.txt or to standard output; an axis or base-frequency text that\n"
+    "          does not parse is replaced by its default text\n"
+    "\n"
+    "Exit status: 0 done, 1 the file cannot be read or is damaged (or the output\n"
+    "cannot be written), 2 wrong call.\n";
+
+int BadCall(std::ostream& err, std::string_view why) {
+  err << kProgram << ": " << why << '\n' << kUsage << '\n';
+  return kFileToolBadCall;
+}
+
+int BadFile(std::ostream& err, const std::string& name, std::string_view why) {
+  err << kProgram << ": " << name << ": " << why << '\n';
+  return kFileToolBadFile;
+}
+
+std::optional<ExperimentData> Open(const std::string& name, std::ostream& err) {
+  std::string problem;
+  const auto bytes = ReadFileBytes(name, &problem);
+  if (!bytes) {
+    BadFile(err, name, problem);
+    return std::nullopt;
+  }
+  auto experiment = ReadExperiment(*bytes, &problem);
+  if (!experiment) BadFile(err, name, "not a readable experiment file: " + problem);
+  return experiment;
+}
+
+struct Scales {
+  AxisScale Time;
+  AxisScale Frequency;
+  double BaseFrequency = 0;
+  bool TimeParsed = false;
+  bool FrequencyParsed = false;
+  bool BaseParsed = false;
+};
+
+// The scales the program derives from a file's texts; the default texts stand
+// in for any that do not parse, so that an export always has units.
+Scales ScalesOf(const MeasurementSettings& settings) {
+  const MeasurementSettings defaults = DefaultMeasurementSettings();
+  Scales s;
+  s.TimeParsed = ParseTimeRange(settings.TimeTexts, s.Time);
+  if (!s.TimeParsed) ParseTimeRange(defaults.TimeTexts, s.Time);
+  s.FrequencyParsed = ParseFrequencyRange(settings.FrequencyTexts, s.Frequency);
+  if (!s.FrequencyParsed) ParseFrequencyRange(defaults.FrequencyTexts, s.Frequency);
+  s.BaseParsed = ParseFrequency(settings.BaseFrequencyText, s.BaseFrequency);
+  if (!s.BaseParsed) ParseFrequency(defaults.BaseFrequencyText, s.BaseFrequency);
+  return s;
+}
+
+std::string Quoted(const QuantityText& text) { return "\"" + text.Str() + "\""; }
+
+std::string Seconds(double value) { return FormatNumber(value, 0, 3) + " s"; }
+std::string Hertz(double value) { return FormatNumber(value, 0, 3) + " Hz"; }
+
+void PrintInfo(const std::string& name, const ExperimentData& experiment, std::ostream& out) {
+  const Points& points = experiment.points;
+  const MeasurementSettings& settings = experiment.settings;
+  const MeasurementSettings defaults = DefaultMeasurementSettings();
+  const Scales scales = ScalesOf(settings);
+  const auto line = [&out](std::string_view label, const std::string& value) {
+    out << label << std::string(20 - std::min<std::size_t>(label.size(), 19), ' ') << value << '\n';
+  };
+
+  line("File:", name);
+  line("Points:", std::to_string(points.Count()));
+  if (points.Empty()) {
+    for (std::string_view label :
+         {"First time:", "Last time:", "Lowest frequency:", "Highest frequency:"}) {
+      line(label, "none");
+    }
+  } else {
+    const auto [lowest, highest] = std::minmax_element(
+        points.All().begin(), points.All().end(), [](const auto& a, const auto& b) {
+          return a.Frequency.ToDouble() < b.Frequency.ToDouble();
+        });
+    line("First time:", Seconds(points.At(0).Time.ToDouble()));
+    line("Last time:", Seconds(points.At(points.Count() - 1).Time.ToDouble()));
+    line("Lowest frequency:", Hertz(lowest->Frequency.ToDouble()));
+    line("Highest frequency:", Hertz(highest->Frequency.ToDouble()));
+  }
+  line("Period:", Seconds(settings.Period.ToDouble()));
+
+  const auto axis = [](const AxisTexts& texts, bool parsed, const AxisTexts& fallback) {
+    std::string text = Quoted(texts.MinText) + " to " + Quoted(texts.MaxText);
+    if (!parsed) {
+      text += " (does not parse; the export uses " + Quoted(fallback.MinText) + " to " +
+              Quoted(fallback.MaxText) + ")";
+    }
+    return text;
+  };
+  line("Time axis:", axis(settings.TimeTexts, scales.TimeParsed, defaults.TimeTexts));
+  line("Frequency axis:",
+       axis(settings.FrequencyTexts, scales.FrequencyParsed, defaults.FrequencyTexts));
+  std::string base = Quoted(settings.BaseFrequencyText);
+  if (!scales.BaseParsed) {
+    base += " (does not parse; the export uses " + Quoted(defaults.BaseFrequencyText) + ")";
+  }
+  line("Base frequency:", base);
+
+  const std::string_view description = settings.Description.View();
+  if (description.empty()) {
+    line("Description:", "(none)");
+    return;
+  }
+  out << "Description:\n";
+  // Stored lines end with CR LF; a lone LF is taken as a line end too.
+  std::size_t start = 0;
+  while (start <= description.size()) {
+    std::size_t end = description.find('\n', start);
+    if (end == std::string_view::npos) end = description.size();
+    std::string_view text = description.substr(start, end - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (end < description.size() || !text.empty()) out << "    " << text << '\n';
+    start = end + 1;
+  }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+std::string ExportTextOf(const ExperimentData& experiment) {
+  const Scales scales = ScalesOf(experiment.settings);
+  return ExportText(experiment.points, experiment.settings, scales.Time, scales.Frequency,
+                    scales.BaseFrequency);
+}
+
+int RunFileTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return BadCall(err, "no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    if (args.size() != 1) return BadCall(err, "--help takes no arguments");
+    out << kHelp;
+    return out.flush() ? kFileToolSuccess : kFileToolBadFile;
+  }
+
+  if (command == "info") {
+    if (args.size() != 2) return BadCall(err, "info takes one experiment file");
+    const auto experiment = Open(args[1], err);
+    if (!experiment) return kFileToolBadFile;
+    PrintInfo(args[1], *experiment, out);
+    if (!out.flush()) return BadFile(err, "standard output", "cannot write");
+    return kFileToolSuccess;
+  }
+
+  if (command == "export") {
+    if (args.size() != 2 && args.size() != 3) {
+      return BadCall(err, "export takes an experiment file and at most one output file");
+    }
+    const std::string& input = args[1];
+    if (args.size() == 3 && SameFile(input, args[2])) {
+      return BadCall(err, "the output would replace the experiment file itself");
+    }
+    const auto experiment = Open(input, err);
+    if (!experiment) return kFileToolBadFile;
+    const std::string text = ExportTextOf(*experiment);
+
+    if (args.size() == 2) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      if (!out.flush()) return BadFile(err, "standard output", "cannot write");
+      return kFileToolSuccess;
+    }
+    std::string problem;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!WriteFileReplacing(args[2], {data, text.size()}, &problem)) {
+      return BadFile(err, args[2], problem);
+    }
+    return kFileToolSuccess;
+  }
+
+  if (!command.empty() && command[0] == '-') return BadCall(err, "unknown option " + command);
+  return BadCall(err, "unknown command " + command);
+}
+
+}  // namespace tolvane

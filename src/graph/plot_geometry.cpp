@@ -1,0 +1,153 @@
+#include "graph/plot_geometry.h"
+
+#include <algorithm>
+
+#include "data/real48.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr int kMinPartitions = 2;
+constexpr int kMaxPartitions = 255;
+
+// Pixels per unit, as the stored 6-byte real holds it. Equal limits (which a
+// parsed axis never has) give no scale rather than a division by zero.
+double Scale(int pixels, double min, double max) {
+  const double span = max - min;
+  if (span == 0) return 0;
+  return RoundToReal48(static_cast<double>(pixels) / span);
+}
+
+// One family of parallel marks: from `origin` outwards, first towards `high`
+// then towards `low`, stopping before either edge. The step is positive (or
+// zero with no room, when neither loop draws), so both loops end.
+template <typename MakeSegment>
+void AddMarks(std::vector<LineSegment>& marks, int origin, int low, int high, double step,
+              MakeSegment make) {
+  if (!(step > 0)) return;
+  for (int i = 1;; ++i) {
+    const int at = RoundToPixel(origin, i * step);
+    if (!(at < high)) break;
+    marks.push_back(make(at));
+  }
+  for (int i = 1;; ++i) {
+    const int at = RoundToPixel(origin, -(i * step));
+    if (!(at > low)) break;
+    marks.push_back(make(at));
+  }
+}
+
+std::string PaddedAfter(const QuantityText& text, std::size_t spaces) {
+  std::string s = text.Str();
+  s.append(spaces, ' ');
+  return s;
+}
+
+std::string PaddedBefore(const QuantityText& text, std::size_t spaces) {
+  std::string s(spaces, ' ');
+  s += text.View();
+  return s;
+}
+
+}  // namespace
+
+platform::Rect SetPlotRect(int clientWidth, int clientHeight) {
+  platform::Rect r{100, 70, clientWidth - 20, clientHeight - 25};
+  if (r.bottom < 80) r.bottom = 80;
+  if (r.right < 100) r.right = 100;
+  return r;
+}
+
+double PlotMapping::XToTime(int x) const {
+  const int width = PlotRect.right - PlotRect.left;
+  if (width == 0) return TimeMin;
+  return TimeMin + static_cast<double>(x - PlotRect.left) / width * (TimeMax - TimeMin);
+}
+
+double PlotMapping::YToFrequency(int y) const {
+  const int height = PlotRect.bottom - PlotRect.top;
+  if (height == 0) return FrequencyMin;
+  return FrequencyMin +
+         static_cast<double>(PlotRect.bottom - y) / height * (FrequencyMax - FrequencyMin);
+}
+
+int PlotMapping::ZeroX() const { return RoundToPixel(PlotRect.left, -(TimeMin * XScale)); }
+
+int PlotMapping::ZeroY() const { return RoundToPixel(PlotRect.bottom, FrequencyMin * YScale); }
+
+PlotMapping ComputeScales(const platform::Rect& plot, const AxisScale& time,
+                          const AxisScale& frequency) {
+  PlotMapping m;
+  m.PlotRect = plot;
+  m.XScale = Scale(plot.right - plot.left, time.Min, time.Max);
+  m.YScale = Scale(plot.bottom - plot.top, frequency.Min, frequency.Max);
+  m.TimeMin = time.Min;
+  m.TimeMax = time.Max;
+  m.FrequencyMin = frequency.Min;
+  m.FrequencyMax = frequency.Max;
+  return m;
+}
+
+std::vector<LineSegment> ZeroLines(const PlotMapping& m) {
+  const platform::Rect& r = m.PlotRect;
+  std::vector<LineSegment> lines;
+  const int x0 = m.ZeroX();
+  if (r.left < x0 && x0 < r.right) lines.push_back({{x0, r.top}, {x0, r.bottom}});
+  const int y0 = m.ZeroY();
+  // Across a plot of no width the line would draw no pixel.
+  if (r.top < y0 && y0 < r.bottom && r.left < r.right) {
+    lines.push_back({{r.left, y0}, {r.right, y0}});
+  }
+  return lines;
+}
+
+std::vector<LineSegment> MarkLines(const PlotMapping& m, int partitions) {
+  const platform::Rect& r = m.PlotRect;
+  partitions = std::clamp(partitions, kMinPartitions, kMaxPartitions);
+
+  // A zero line outside the plot gives way to the left or top edge; one on
+  // the edge itself stays the origin.
+  int x0 = m.ZeroX();
+  if (x0 < r.left || x0 > r.right) x0 = r.left;
+  int y0 = m.ZeroY();
+  if (y0 < r.top || y0 > r.bottom) y0 = r.top;
+
+  std::vector<LineSegment> marks;
+  // A line along a side of no length would draw no pixel; leave it out.
+  if (r.bottom > r.top) {
+    AddMarks(marks, x0, r.left, r.right, static_cast<double>(r.right - r.left) / partitions,
+             [&r](int x) {
+               return LineSegment{{x, r.top}, {x, r.bottom}};
+             });
+  }
+  if (r.right > r.left) {
+    AddMarks(marks, y0, r.top, r.bottom, static_cast<double>(r.bottom - r.top) / partitions,
+             [&r](int y) {
+               return LineSegment{{r.left, y}, {r.right, y}};
+             });
+  }
+  return marks;
+}
+
+std::array<AxisLabel, 4> AxisLabels(const PlotMapping& m, const AxisTexts& time,
+                                    const AxisTexts& frequency) {
+  const platform::Rect& r = m.PlotRect;
+  using platform::TextAlign;
+  return {{
+      {PaddedAfter(time.MinText, 14),
+       {r.left, r.bottom, r.left + 60, r.bottom + 20},
+       TextAlign::Left},
+      {PaddedBefore(time.MaxText, 13),
+       {r.right - 60, r.bottom, r.right, r.bottom + 20},
+       TextAlign::Right},
+      {PaddedBefore(frequency.MinText, 13),
+       {0, r.bottom - 10, r.left - 2, r.bottom + 10},
+       TextAlign::Right},
+      {PaddedBefore(frequency.MaxText, 13),
+       {0, r.top - 10, r.left - 2, r.top + 10},
+       TextAlign::Right},
+  }};
+}
+
+}  // namespace tolvane

@@ -1,0 +1,51 @@
+#include "platform/qt/qt_font.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/qt_text.h"
+
+namespace tolvane::platform::qt {
+
+namespace {
+
+// Sets the pixel size whose ascent plus descent comes closest to `cellHeight`.
+void SetCellHeight(QFont& font, int cellHeight) {
+  font.setPixelSize(cellHeight);
+  const int measured = QFontMetrics(font).height();
+  if (measured > 0 && measured != cellHeight) {
+    const double scaled = static_cast<double>(cellHeight) * cellHeight / measured;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(scaled))));
+  }
+}
+
+}  // namespace
+
+QFont FontFromLogFont(const LogFont& record) {
+  QFont font = DefaultContextFont();
+  const std::string_view face = record.FaceName.View();
+  if (!face.empty()) font.setFamilies({ToQString(face)});
+  const int height = record.Height.Get();
+  if (height > 0) {
+    SetCellHeight(font, height);
+  } else if (height < 0) {
+    font.setPixelSize(-height);
+  }
+  const int weight = record.Weight.Get();
+  font.setWeight(weight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+  font.setItalic(record.Italic != 0);
+  font.setUnderline(record.Underline != 0);
+  font.setStrikeOut(record.StrikeOut != 0);
+  return font;
+}
+
+QFont DefaultContextFont() {
+  QFont font = QGuiApplication::font();
+  font.setStyleStrategy(QFont::PreferDefault);
+  SetCellHeight(font, kDefaultFontCellHeight);
+  return font;
+}
+
+}  // namespace tolvane::platform::qt

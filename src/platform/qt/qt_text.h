@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "data/records.h"
+
+class QColor;
+
+namespace tolvane::platform::qt {
+
+// The program's texts are bytes; they are read as UTF-8, and as Latin-1 when
+// they are not valid UTF-8 (texts from old files), so no byte is lost.
+QString ToQString(std::string_view text);
+std::string FromQString(const QString& text);
+
+QColor ToQColor(Colour colour);
+Colour FromQColor(const QColor& colour);
+
+}  // namespace tolvane::platform::qt

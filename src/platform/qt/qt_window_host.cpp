@@ -1,0 +1,478 @@
+#include "platform/qt/qt_window_host.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <algorithm>
+
+#include "platform/qt/icons.h"
+#include "platform/qt/qt_dialog_host.h"
+#include "platform/qt/qt_file_dialog.h"
+#include "platform/qt/qt_image_context.h"
+#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_text.h"
+
+namespace tolvane::platform::qt {
+
+namespace {
+
+int openWindows = 0;
+
+// The check mark the program set, kept apart from Qt's own toggling.
+constexpr char kCheckedProperty[] = "tolvaneChecked";
+
+// The window's colour, with which the backing image is erased.
+constexpr QRgb kWindowColour = 0xFFFFFFFF;
+
+// Fits the controls of the main window (they reach x = 1300) where the screen allows.
+constexpr QSize kPreferredFrameSize(1320, 860);
+
+int QtKey(Key key) {
+  const int code = static_cast<int>(key);
+  if (code >= static_cast<int>(Key::F1) && code <= static_cast<int>(Key::F12)) {
+    return Qt::Key_F1 + (code - static_cast<int>(Key::F1));
+  }
+  if (key == Key::Escape) return Qt::Key_Escape;
+  return Qt::Key_A + (code - 'A');
+}
+
+void SetChecked(QAction* action, bool checked) {
+  action->setProperty(kCheckedProperty, checked);
+  // Only a checked item is checkable, so unchecked items show no empty box.
+  action->setCheckable(checked);
+  action->setChecked(checked);
+}
+
+bool IsCommandItem(const QAction* action) {
+  return !action->isSeparator() && action->menu() == nullptr && action->data().isValid();
+}
+
+}  // namespace
+
+class QtWindowHost::Frame : public QMainWindow {
+ public:
+  explicit Frame(QtWindowHost& host) : host_(host) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    bool accept = false;
+    host_.CloseAsked(accept);
+    event->setAccepted(accept);
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) host_.ActivationChanged(true);
+    if (event->type() == QEvent::WindowDeactivate) host_.ActivationChanged(false);
+    return QMainWindow::event(event);
+  }
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+        host_.Shown();
+      }
+    }
+    QMainWindow::changeEvent(event);
+  }
+
+ private:
+  QtWindowHost& host_;
+};
+
+class QtWindowHost::ClientArea : public QWidget {
+ public:
+  ClientArea(QtWindowHost& host, QWidget* parent) : QWidget(parent), host_(host) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { host_.PaintClient(*this, event->rect()); }
+  void resizeEvent(QResizeEvent*) override { host_.ClientResized(); }
+  void showEvent(QShowEvent* event) override {
+    if (!event->spontaneous()) host_.Shown();
+  }
+  void mousePressEvent(QMouseEvent* event) override { Send(MouseAction::Down, event); }
+  void mouseReleaseEvent(QMouseEvent* event) override { Send(MouseAction::Up, event); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    Send(MouseAction::DoubleClick, event);
+  }
+  void mouseMoveEvent(QMouseEvent* event) override { Send(MouseAction::Move, event); }
+
+ private:
+  void Send(MouseAction action, QMouseEvent* event) {
+    tolvane::platform::MouseEvent out;
+    out.action = action;
+    Qt::MouseButton button = event->button();
+    if (action == MouseAction::Move) {
+      button = (event->buttons() & Qt::RightButton) ? Qt::RightButton : Qt::LeftButton;
+    }
+    if (button != Qt::LeftButton && button != Qt::RightButton) return;
+    out.button = button == Qt::RightButton ? MouseButton::Right : MouseButton::Left;
+    const QPoint position = event->position().toPoint();
+    out.position = {position.x(), position.y()};
+    out.shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    out.control = (event->modifiers() & Qt::ControlModifier) != 0;
+    host_.MouseEvent(out);
+  }
+
+  QtWindowHost& host_;
+};
+
+QtWindowHost::QtWindowHost()
+    : frame_(std::make_unique<Frame>(*this)),
+      client_(new ClientArea(*this, frame_.get())),
+      controls_(client_, QtControlSet::Owner::Window,
+                [this](int id) {
+                  if (window_ != nullptr && !destroyed_) window_->Command(id, CommandSource::Button);
+                }),
+      surface_(std::make_shared<QtImageSurface>(&image_)) {
+  frame_->setCentralWidget(client_);
+  frame_->menuBar();
+  surface_->SetDrawnHandler([this] {
+    // Painting the client area shows the drawing anyway.
+    if (!inPaint_) client_->update();
+  });
+}
+
+QtWindowHost::~QtWindowHost() {
+  window_ = nullptr;
+  for (auto& [id, timer] : timers_) timer->stop();
+  surface_->SetDrawnHandler({});
+  // Contexts still open draw nothing from now on.
+  surface_->SetImage(nullptr);
+  if (cursorOverridden_) QGuiApplication::restoreOverrideCursor();
+  if (created_ && !destroyed_) --openWindows;
+  destroyed_ = true;
+  frame_.reset();
+}
+
+int QtWindowHost::OpenWindows() { return openWindows; }
+
+void QtWindowHost::Attach(Window* window) { window_ = window; }
+
+QMainWindow* QtWindowHost::Widget() const { return frame_.get(); }
+
+QWidget* QtWindowHost::ClientWidget() const { return client_; }
+
+void QtWindowHost::SetCaption(std::string_view caption) {
+  frame_->setWindowTitle(ToQString(caption));
+}
+
+std::string QtWindowHost::Caption() const { return FromQString(frame_->windowTitle()); }
+
+void QtWindowHost::SetIcon(std::string_view iconName) {
+  const QIcon icon = ProgramIcon(iconName);
+  if (!icon.isNull()) frame_->setWindowIcon(icon);
+}
+
+Size QtWindowHost::ClientSize() const { return {client_->width(), client_->height()}; }
+
+void QtWindowHost::Create() {
+  if (created_ || destroyed_) return;
+  created_ = true;
+  ++openWindows;
+  QSize size = kPreferredFrameSize;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  frame_->resize(size);
+  frame_->show();
+  // The menu bar and the client area get their places now, so the image
+  // has its final size before the window draws during its set-up.
+  if (QLayout* layout = frame_->layout()) layout->activate();
+  ClientResized();
+  paintNeeded_ = true;
+  eraseNeeded_ = true;
+  if (window_ != nullptr) window_->SetupWindow();
+  setUp_ = true;
+  if (window_ != nullptr && !destroyed_) window_->Resized(ClientSize());
+  client_->update();
+}
+
+void QtWindowHost::Destroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  for (auto& [id, timer] : timers_) timer->stop();
+  surface_->FlushContexts();
+  if (cursorOverridden_) {
+    QGuiApplication::restoreOverrideCursor();
+    cursorOverridden_ = false;
+  }
+  if (created_) --openWindows;
+  frame_->close();
+  frame_->hide();
+  if (openWindows == 0) QCoreApplication::quit();
+}
+
+void QtWindowHost::CloseAsked(bool& accept) {
+  if (!destroyed_) {
+    if (window_ != nullptr) {
+      window_->CloseRequested();
+    } else {
+      Destroy();
+    }
+  }
+  accept = destroyed_;
+}
+
+void QtWindowHost::ActivationChanged(bool active) {
+  if (window_ == nullptr || !setUp_ || destroyed_) return;
+  ActivationCause cause = ActivationCause::Inactive;
+  if (active) {
+    cause = QGuiApplication::mouseButtons() != Qt::NoButton ? ActivationCause::Click
+                                                            : ActivationCause::Program;
+  }
+  window_->Activated(cause);
+}
+
+void QtWindowHost::MouseEvent(const tolvane::platform::MouseEvent& event) {
+  if (window_ != nullptr && setUp_ && !destroyed_) window_->Mouse(event);
+}
+
+void QtWindowHost::Shown() {
+  if (!setUp_) return;
+  paintNeeded_ = true;
+  client_->update();
+}
+
+void QtWindowHost::ClientResized() {
+  const QSize size = client_->size();
+  if (image_.size() == size && !image_.isNull()) return;
+  surface_->FlushContexts();
+  QImage next(size, QImage::Format_RGB32);
+  next.fill(kWindowColour);
+  if (!image_.isNull() && !next.isNull()) {
+    QPainter painter(&next);
+    painter.drawImage(0, 0, image_);
+  }
+  // The surface refers to image_ itself, so open contexts follow.
+  image_ = std::move(next);
+  paintNeeded_ = true;
+  eraseNeeded_ = true;
+  if (setUp_ && window_ != nullptr && !destroyed_) window_->Resized(ClientSize());
+}
+
+void QtWindowHost::EraseImage() {
+  surface_->FlushContexts();
+  image_.fill(kWindowColour);
+  eraseNeeded_ = false;
+}
+
+void QtWindowHost::PaintClient(QWidget& widget, const QRect& area) {
+  if (paintNeeded_ && setUp_ && window_ != nullptr && !destroyed_) {
+    // Cleared first, as the window system validates when painting begins.
+    paintNeeded_ = false;
+    if (eraseNeeded_) EraseImage();
+    inPaint_ = true;
+    {
+      QtImageContext dc(surface_);
+      window_->Paint(dc);
+    }
+    inPaint_ = false;
+  }
+  surface_->FlushContexts();
+  QPainter painter(&widget);
+  painter.drawImage(area, image_, area);
+  const QRect outside = QRegion(area).subtracted(QRegion(image_.rect())).boundingRect();
+  if (!outside.isEmpty()) painter.fillRect(outside, QColor::fromRgb(kWindowColour));
+}
+
+void QtWindowHost::FlushDrawing() { surface_->FlushContexts(); }
+
+std::unique_ptr<DeviceContext> QtWindowHost::GetDC() {
+  return std::make_unique<QtImageContext>(surface_);
+}
+
+void QtWindowHost::ValidateAll() {
+  // Whoever draws the whole window now starts on an erased image, as after
+  // the window system's own erase when painting begins.
+  if (eraseNeeded_) {
+    EraseImage();
+    client_->update();
+  }
+  paintNeeded_ = false;
+}
+
+void QtWindowHost::CreateControl(const ControlSpec& spec) {
+  controls_.Create(spec, QRect(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height()));
+}
+
+void QtWindowHost::SetControlText(int id, std::string_view text) { controls_.SetText(id, text); }
+
+std::string QtWindowHost::ControlText(int id) const { return controls_.Text(id); }
+
+void QtWindowHost::SetMenu(const MenuResource& menu) {
+  QMenuBar* bar = frame_->menuBar();
+  bar->clear();
+  for (QMenu* old : menus_) old->deleteLater();
+  menus_.clear();
+  for (const MenuPopup& popup : menu.popups) {
+    QMenu* qmenu = bar->addMenu(ToQString(popup.text));
+    menus_.push_back(qmenu);
+    for (const MenuItem& item : popup.items) {
+      if (item.separator || (item.command == 0 && item.text.empty())) {
+        qmenu->addSeparator();
+        continue;
+      }
+      QAction* action = qmenu->addAction(ToQString(item.text));
+      action->setData(item.command);
+      SetChecked(action, false);
+      QObject::connect(action, &QAction::triggered, frame_.get(),
+                       [this, action] { MenuTriggered(action); });
+    }
+  }
+}
+
+QAction* QtWindowHost::MenuAction(int command) const {
+  for (QMenu* menu : menus_) {
+    for (QAction* action : menu->actions()) {
+      if (IsCommandItem(action) && action->data().toInt() == command) return action;
+    }
+  }
+  return nullptr;
+}
+
+void QtWindowHost::MenuTriggered(QAction* action) {
+  // Qt toggled the mark of a checked item; only the program sets marks.
+  SetChecked(action, action->property(kCheckedProperty).toBool());
+  const int command = action->data().toInt();
+  // Delivered from the event loop once the menu has closed, so the command
+  // may change or delete this very item and open modal dialogs.
+  QMetaObject::invokeMethod(
+      frame_.get(),
+      [this, command] {
+        if (window_ != nullptr && !destroyed_) window_->Command(command, CommandSource::Menu);
+      },
+      Qt::QueuedConnection);
+}
+
+bool QtWindowHost::CheckMenuItem(int command, bool checked) {
+  QAction* action = MenuAction(command);
+  if (action == nullptr) return false;
+  SetChecked(action, checked);
+  return true;
+}
+
+bool QtWindowHost::IsMenuItemChecked(int command) const {
+  const QAction* action = MenuAction(command);
+  return action != nullptr && action->property(kCheckedProperty).toBool();
+}
+
+bool QtWindowHost::InsertMenuItem(int beforeCommand, int command, std::string_view text) {
+  for (QMenu* menu : menus_) {
+    for (QAction* before : menu->actions()) {
+      if (!IsCommandItem(before) || before->data().toInt() != beforeCommand) continue;
+      auto* action = new QAction(ToQString(text), menu);
+      action->setData(command);
+      SetChecked(action, false);
+      QObject::connect(action, &QAction::triggered, frame_.get(),
+                       [this, action] { MenuTriggered(action); });
+      menu->insertAction(before, action);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool QtWindowHost::DeleteMenuItem(int command) {
+  for (QMenu* menu : menus_) {
+    for (QAction* action : menu->actions()) {
+      if (!IsCommandItem(action) || action->data().toInt() != command) continue;
+      menu->removeAction(action);
+      action->deleteLater();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool QtWindowHost::ModifyMenuItem(int command, std::string_view text) {
+  QAction* action = MenuAction(command);
+  if (action == nullptr) return false;
+  action->setText(ToQString(text));
+  return true;
+}
+
+std::string QtWindowHost::MenuItemText(int command) const {
+  const QAction* action = MenuAction(command);
+  return action ? FromQString(action->text()) : std::string();
+}
+
+void QtWindowHost::SetAccelerators(const AcceleratorTable& table) {
+  for (QShortcut* shortcut : shortcuts_) delete shortcut;
+  shortcuts_.clear();
+  for (const Accelerator& entry : table.entries) {
+    auto* shortcut = new QShortcut(QKeySequence(QtKey(entry.key)), frame_.get());
+    shortcut->setContext(Qt::WindowShortcut);
+    const int command = entry.command;
+    QObject::connect(shortcut, &QShortcut::activated, frame_.get(), [this, command] {
+      if (window_ != nullptr && !destroyed_) window_->Command(command, CommandSource::Accelerator);
+    });
+    shortcuts_.push_back(shortcut);
+  }
+}
+
+void QtWindowHost::SetTimer(int id, unsigned milliseconds) {
+  if (destroyed_) return;
+  QTimer*& timer = timers_[id];
+  if (timer == nullptr) {
+    timer = new QTimer(frame_.get());
+    QObject::connect(timer, &QTimer::timeout, frame_.get(), [this, id] {
+      if (window_ != nullptr && !destroyed_) window_->Timer(id);
+    });
+  }
+  timer->start(static_cast<int>(std::clamp<unsigned>(milliseconds, 1u, 0x7FFFFFFFu)));
+}
+
+void QtWindowHost::KillTimer(int id) {
+  // Stopped, not deleted: the timer may be the one whose tick is running.
+  const auto it = timers_.find(id);
+  if (it != timers_.end()) it->second->stop();
+}
+
+Answer QtWindowHost::ShowMessage(const MessageBoxSpec& spec) {
+  return ShowMessageBox(frame_.get(), spec);
+}
+
+Answer QtWindowHost::RunDialog(Dialog& dialog) {
+  QtDialogHost host(dialog, client_);
+  return host.Run();
+}
+
+FileDialogResult QtWindowHost::OpenFileDialog(const FileDialogSpec& spec) {
+  return RunFileDialog(frame_.get(), spec, FileDialogMode::Open);
+}
+
+FileDialogResult QtWindowHost::SaveFileDialog(const FileDialogSpec& spec) {
+  return RunFileDialog(frame_.get(), spec, FileDialogMode::Save);
+}
+
+void QtWindowHost::SetCursor(CursorShape shape) {
+  const bool hourglass = shape == CursorShape::Hourglass;
+  if (hourglass && !cursorOverridden_) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    cursorOverridden_ = true;
+  } else if (!hourglass && cursorOverridden_) {
+    QGuiApplication::restoreOverrideCursor();
+    cursorOverridden_ = false;
+  }
+}
+
+bool QtWindowHost::IsKeyDown(ModifierKey key) const {
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  return key == ModifierKey::Shift ? (modifiers & Qt::ShiftModifier) != 0
+                                   : (modifiers & Qt::ControlModifier) != 0;
+}
+
+}  // namespace tolvane::platform::qt

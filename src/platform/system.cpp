@@ -1,0 +1,35 @@
+#include "platform/system.h"
+
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+namespace tolvane::platform {
+
+std::uint32_t SteadyClock::Milliseconds() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return static_cast<std::uint32_t>(ms);  // wraps like a 32-bit counter
+}
+
+DateTime LocalSystem::Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::filesystem::path LocalSystem::CurrentDirectory() {
+  std::error_code ec;
+  auto p = std::filesystem::current_path(ec);
+  return ec ? std::filesystem::path{} : p;
+}
+
+std::optional<std::uint64_t> LocalSystem::FreeSpace(const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto info = std::filesystem::space(folder.empty() ? "." : folder, ec);
+  if (ec) return std::nullopt;
+  return info.available;
+}
+
+}  // namespace tolvane::platform

@@ -1,0 +1,179 @@
+// The configuration file: defaults, Config write, reading back, damaged files.
+#include "app/configuration.h"
+#include "app/message_table.h"
+
+#include <cstring>
+
+#include "app_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+using namespace resources;
+
+void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
+  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data),
+                                              static_cast<std::streamsize>(size));
+}
+
+TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(Path("tolvane.ini")));
+  EXPECT_TRUE(host_.Messages().empty());
+  const ConfigurationRecord defaults = DefaultConfiguration();
+  EXPECT_EQ(std::memcmp(&Window().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)), 0);
+  EXPECT_EQ(std::memcmp(&Window().Common(), &defaults.Common, sizeof(CommonSettings)), 0);
+}
+
+TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
+  Start();
+  Window().MutableSettings().Period = Real48(2.0);
+  Window().MutableSettings().Description.Assign("Quartz 7, oven on");
+  const auto contexts = host_.Contexts().size();
+  host_.ChooseMenu(CmConfigWrite);
+  EXPECT_GT(host_.Contexts().size(), contexts);  // ends with a redraw
+
+  const auto bytes = FileBytes("tolvane.ini");
+  ASSERT_EQ(bytes.size(), 11572u);
+  const ConfigurationRecord defaults = DefaultConfiguration();
+  EXPECT_EQ(std::memcmp(bytes.data(), &Window().Settings(), 1112), 0);
+  for (int i = 1; i < 10; ++i) {
+    EXPECT_EQ(std::memcmp(bytes.data() + 1112 * i, &defaults.Methods[i], 1112), 0) << i;
+  }
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 11120), "Standard");
+  EXPECT_EQ(bytes[11330], 0);
+  EXPECT_EQ(bytes[11331], 0);
+  // The period of 2 s as the 6-byte real at 1106 + 1112 x the current index.
+  const std::uint8_t two[6] = {130, 0, 0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(bytes.data() + 1106, two, 6), 0);
+  // Graph settings in the common part: mark style 2, 10 partitions, red curve.
+  EXPECT_EQ(bytes[11342], 2);
+  EXPECT_EQ(bytes[11344], 10);
+  EXPECT_EQ(bytes[11346], 255);
+
+  // A later start shows the description and the period again.
+  window_.reset();
+  host_ = HeadlessHost();
+  Start();
+  EXPECT_EQ(Window().Settings().Description.View(), "Quartz 7, oven on");
+  EXPECT_EQ(Window().Settings().Period.ToDouble(), 2.0);
+}
+
+TEST_F(AppTest, ConfigWriteGoesToTheStartFolderEvenAfterItChanges) {
+  Start();
+  system_.folder = folder_ / "elsewhere";
+  host_.ChooseMenu(CmConfigWrite);
+  EXPECT_TRUE(std::filesystem::exists(Path("tolvane.ini")));
+}
+
+// A folder in the way of the file makes the write fail for any user.
+TEST_F(AppTest, ConfigWriteThatFailsSaysSoAndKeepsTheSettings) {
+  Start();
+  std::filesystem::create_directories(Path("tolvane.ini") / "in the way");
+  Window().MutableSettings().Period = Real48(3.0);
+  host_.ChooseMenu(CmConfigWrite);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
+  EXPECT_NE(host_.Messages()[0].text.find("could not be written"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("tolvane.ini")));
+  EXPECT_EQ(Window().Settings().Period.ToDouble(), 3.0);
+  // No temporary file is left behind.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    int indexOffset;  // -1: none
+    std::uint8_t indexValue;
+  };
+  const Case cases[] = {
+      {"short", 11571, -1, 0},
+      {"empty", 0, -1, 0},
+      {"last index out of range", 11572, 11330, 10},
+      {"current index out of range", 11572, 11331, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigurationRecord stored = DefaultConfiguration();
+    stored.Methods[0].Description.Assign("stored");
+    std::vector<std::uint8_t> bytes(sizeof stored);
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    if (c.indexOffset >= 0) bytes[static_cast<std::size_t>(c.indexOffset)] = c.indexValue;
+    bytes.resize(c.size);
+    WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+
+    window_.reset();
+    host_ = HeadlessHost();
+    Start();
+    EXPECT_EQ(Window().Settings().Description.View(), "");
+    ASSERT_EQ(host_.Messages().size(), 1u);
+    EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
+    EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
+    EXPECT_EQ(FileBytes("tolvane.ini"), bytes);  // untouched until Config write
+  }
+}
+
+TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
+  ConfigurationRecord stored = DefaultConfiguration();
+  stored.Methods[0].Description.Assign("long file");
+  std::vector<std::uint8_t> bytes(sizeof stored + 100, 0xEE);
+  std::memcpy(bytes.data(), &stored, sizeof stored);
+  WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+  Start();
+  EXPECT_TRUE(host_.Messages().empty());
+  EXPECT_EQ(Window().Settings().Description.View(), "long file");
+}
+
+// Texts a very narrow zoom can store: both limits equal. The window falls back
+// to the default texts of that axis and draws.
+TEST_F(AppTest, StoredAxisTextsThatDoNotParseFallBackToTheDefaults) {
+  ConfigurationRecord stored = DefaultConfiguration();
+  stored.Methods[0].TimeTexts.MinText.Assign("5 s");
+  stored.Methods[0].TimeTexts.MaxText.Assign("5 s");
+  stored.Methods[0].FrequencyTexts.MaxText.Assign("20");  // no unit
+  WriteBytes(Path("tolvane.ini"), &stored, sizeof stored);
+  Start();
+  EXPECT_EQ(Window().Settings().TimeTexts.MaxText.View(), "100 s");
+  EXPECT_EQ(Window().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
+  EXPECT_EQ(Window().TimeScale().Max, 100);
+  EXPECT_EQ(Window().FrequencyScale().Max, 20e6);
+  host_.PaintIfPending();
+  EXPECT_DOUBLE_EQ(Window().Mapping().XScale, RoundToReal48(5.2));
+}
+
+TEST(MessageTable, NumbersOutsideTheTableShowNothing) {
+  for (int number : {0, 10, -1}) EXPECT_FALSE(MessageFor(number).has_value()) << number;
+  const struct {
+    int number;
+    const char* text;
+    platform::MessageButtons buttons;
+  } rows[] = {
+      {1, "System not ready", platform::MessageButtons::Ok},
+      {2, "System used by another program. Continue?", platform::MessageButtons::YesNo},
+      {3, "Data not saved. Save the file?", platform::MessageButtons::YesNoCancel},
+      {4, "Cannot write. Full disk.", platform::MessageButtons::Ok},
+      {9, "Invalid number of input", platform::MessageButtons::Ok},
+  };
+  for (const auto& row : rows) {
+    const auto spec = MessageFor(row.number);
+    ASSERT_TRUE(spec) << row.number;
+    EXPECT_EQ(spec->text, row.text);
+    EXPECT_EQ(spec->buttons, row.buttons);
+    EXPECT_EQ(spec->caption, "Tolvane");
+  }
+}
+
+TEST_F(AppTest, ShowMessageReturnsTheAnswerAndZeroForUnknownNumbers) {
+  Start();
+  EXPECT_EQ(Window().ShowMessage(12), platform::Answer::None);
+  EXPECT_TRUE(host_.Messages().empty());
+  host_.AnswerMessage(platform::Answer::No);
+  EXPECT_EQ(Window().ShowMessage(2), platform::Answer::No);
+}
+
+}  // namespace
+}  // namespace tolvane::testing

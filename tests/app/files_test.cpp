@@ -1,0 +1,241 @@
+// Open, Save and Save as through the main window: the dialogs, the flags, the
+// caption, and what happens when reading or writing fails.
+#include "data/experiment.h"
+
+#include "app_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+using namespace resources;
+using platform::Answer;
+
+class FilesTest : public AppTest {
+ protected:
+  // Records `count` points and saves them as `name` through Save as.
+  void RecordAndSave(int count, const std::string& name) {
+    Record(count);
+    host_.ClickButton(CmStop);
+    host_.AnswerFileDialog(Chosen(name));
+    host_.ChooseMenu(CmSaveAs);
+  }
+  void OpenFile(const std::string& name) {
+    host_.AnswerFileDialog(Chosen(name));
+    host_.ChooseMenu(CmOpen);
+  }
+};
+
+TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
+  Start();
+  RecordAndSave(3, "run1.tvd");
+  const auto& dialog = host_.FileDialogs().back();
+  ASSERT_EQ(dialog.filters.size(), 2u);
+  EXPECT_EQ(dialog.filters[0].description, "Experiment data (*.tvd)");
+  EXPECT_EQ(dialog.filters[1].description, "Text file data    (*.txt)");
+  EXPECT_EQ(dialog.defaultExtension, "tvd");
+  EXPECT_TRUE(dialog.confirmOverwrite);
+  EXPECT_EQ(dialog.initialName, "");  // untitled
+
+  const auto bytes = FileBytes("run1.tvd");
+  EXPECT_EQ(bytes.size(), 1122u + 14 * 3);
+  EXPECT_EQ(host_.Caption(), "Tolvane - [run1.tvd]");
+  EXPECT_FALSE(Window().IsModified());
+  EXPECT_FALSE(Window().IsUntitled());
+  EXPECT_EQ(Window().FileTitle(), "run1.tvd");
+  EXPECT_EQ(host_.Cursors(), (std::vector<platform::CursorShape>{
+                                 platform::CursorShape::Hourglass, platform::CursorShape::Arrow}));
+
+  // Save on a bound experiment writes without a dialog; the next Save as
+  // offers the bound name.
+  const auto dialogs = host_.FileDialogs().size();
+  host_.ChooseMenu(CmSave);
+  EXPECT_EQ(host_.FileDialogs().size(), dialogs);
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.FileDialogs().back().initialName, "run1.tvd");
+}
+
+TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
+  Start();
+  Window().MutableSettings().Description.Assign("first method");
+  host_.AnswerDialog(TypeAndPressOk(101, "Second"));
+  host_.ChooseMenu(CmInsertMethod);
+  Window().MutableSettings().TimeTexts.MaxText.Assign("50 s");
+  RecordAndSave(5, "data.tvd");
+  const auto saved = Window().Settings();
+
+  // A new program start with the same two methods opens the file.
+  host_ = HeadlessHost();
+  window_.reset();
+  Start();
+  host_.AnswerDialog(TypeAndPressOk(101, "Second"));
+  host_.ChooseMenu(CmInsertMethod);
+  OpenFile("data.tvd");
+
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 5);
+  EXPECT_EQ(std::memcmp(&Window().Settings(), &saved, sizeof saved), 0);
+  EXPECT_EQ(Window().TimeScale().Max, 50);
+  EXPECT_EQ(host_.Caption(), "Tolvane - [data.tvd]");
+  EXPECT_FALSE(Window().IsUntitled());
+  EXPECT_FALSE(Window().IsModified());
+  // The method numbered 0 carries the check mark while the file's settings show.
+  EXPECT_TRUE(host_.IsMenuItemChecked(518));
+  EXPECT_FALSE(host_.IsMenuItemChecked(519));
+  EXPECT_EQ(Field(FieldState), "");
+  const auto& dialog = host_.FileDialogs().back();
+  EXPECT_TRUE(dialog.mustExist);
+  EXPECT_EQ(dialog.filters.size(), 1u);
+  // Continue right after Open does nothing: nothing is unsaved.
+  host_.ClickButton(CmContinue);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+}
+
+TEST_F(FilesTest, CancelledOpenLeavesTheExperimentCleared) {
+  Start();
+  RecordAndSave(2, "a.tvd");
+  host_.AnswerFileDialog({false, "", "", folder_.string(), 1});
+  host_.ChooseMenu(CmOpen);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_EQ(host_.Caption(), "Tolvane");
+  EXPECT_EQ(Window().Common().LastDirectory.View(), folder_.string().substr(0, 67));
+}
+
+TEST_F(FilesTest, DamagedFilesAreRefusedWithoutHarm) {
+  Start();
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"empty.tvd", {}},
+      {"zero.tvd", {0, 0, 1, 0, 0x74, 0x3E, 0, 0}},
+      {"truncated.tvd", {50, 0, 3, 0, 0x74, 0x3E, 0, 0, 0x76, 0x02, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(Path(c.name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()),
+               static_cast<std::streamsize>(c.bytes.size()));
+    const auto messages = host_.Messages().size();
+    OpenFile(c.name);
+    EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+    EXPECT_TRUE(Window().IsUntitled());
+    EXPECT_EQ(host_.Caption(), "Tolvane");
+    EXPECT_EQ(Field(FieldState), "");
+    ASSERT_EQ(host_.Messages().size(), messages + 1);
+    EXPECT_NE(host_.Messages().back().text.find(c.name), std::string::npos);
+    EXPECT_NE(host_.Messages().back().text.find("not a readable experiment file"),
+              std::string::npos);
+  }
+}
+
+TEST_F(FilesTest, ReadOnlyFilesOpen) {
+  Start();
+  RecordAndSave(4, "ro.tvd");
+  std::filesystem::permissions(Path("ro.tvd"), std::filesystem::perms::owner_read);
+  OpenFile("ro.tvd");
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
+}
+
+TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  system_.free = 1115;
+  host_.AnswerFileDialog(Chosen("full.tvd"));
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
+  EXPECT_FALSE(std::filesystem::exists(Path("full.tvd")));
+  EXPECT_TRUE(Window().IsModified());
+  EXPECT_TRUE(Window().IsUntitled());
+  system_.free.reset();  // unknown counts as full
+  host_.AnswerFileDialog(Chosen("full.tvd"));
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
+}
+
+// A write that fails after the space check keeps the old file and the
+// experiment's state, and says so.
+TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndTheExperimentUnsaved) {
+  Start();
+  std::filesystem::create_directories(Path("blocked.tvd") / "x");
+  Record(2);
+  host_.ClickButton(CmStop);
+  host_.AnswerFileDialog(Chosen("blocked.tvd"));
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_TRUE(Window().IsModified());
+  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_EQ(host_.Caption(), "Tolvane");
+  EXPECT_NE(host_.Messages().back().text.find("could not be saved"), std::string::npos);
+}
+
+// Yes to "Save the file?" followed by a save that does not happen must not
+// throw the points away.
+TEST_F(FilesTest, ConfirmDiscardAnswersNoWhenTheSaveDidNotHappen) {
+  Start();
+  Record(3);
+  host_.ClickButton(CmStop);
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog({false, "", "", "", 1});  // Save as cancelled
+  host_.ChooseMenu(CmNew);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 3);
+  EXPECT_TRUE(Window().IsModified());
+
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog(Chosen("kept.tvd"));
+  host_.ChooseMenu(CmNew);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  EXPECT_EQ(FileBytes("kept.tvd").size(), 1122u + 14 * 3);
+  EXPECT_TRUE(host_.ScriptUsed());
+}
+
+TEST_F(FilesTest, TextExportLeavesTheExperimentAsItWas) {
+  Start();
+  RecordAndSave(2, "exp.tvd");
+  host_.AnswerFileDialog(Chosen("exp.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  const auto text = FileBytes("exp.txt");
+  const std::string expected =
+      ExportText(Window().ExperimentPoints(), Window().Settings(), Window().TimeScale(),
+                 Window().FrequencyScale(), Window().BaseFrequency());
+  EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+  EXPECT_EQ(Window().FileTitle(), "exp.tvd");
+  EXPECT_EQ(host_.Caption(), "Tolvane - [exp.tvd]");
+  EXPECT_FALSE(Window().IsUntitled());
+
+  // The next Save writes the experiment under its own name, and Save as offers
+  // the text type chosen last.
+  std::filesystem::remove(Path("exp.tvd"));
+  host_.ChooseMenu(CmSave);
+  EXPECT_TRUE(std::filesystem::exists(Path("exp.tvd")));
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.FileDialogs().back().filterIndex, 2);
+}
+
+TEST_F(FilesTest, TextExportOnAFullDiskWritesNothing) {
+  Start();
+  Record(2000);
+  host_.ClickButton(CmStop);
+  system_.free = 18 * 2000 + 999;  // beyond 16 bits, one byte short
+  host_.AnswerFileDialog(Chosen("big.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
+  EXPECT_FALSE(std::filesystem::exists(Path("big.txt")));
+}
+
+// Points recorded after a save are unsaved again, so closing asks about them.
+TEST_F(FilesTest, SaveDuringARunIncludesThePointsSoFarAndGoesOn) {
+  Start();
+  Record(3);
+  host_.AnswerFileDialog(Chosen("live.tvd"));
+  host_.ChooseMenu(CmSave);
+  EXPECT_EQ(FileBytes("live.tvd").size(), 1122u + 14 * 3);
+  EXPECT_EQ(Field(FieldState), "Measuring");
+  Tick(10e6);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
+  EXPECT_TRUE(Window().IsModified());
+}
+
+}  // namespace
+}  // namespace tolvane::testing

@@ -1,0 +1,259 @@
+// Run, Pause, Stop and Continue with the acquisition tick, against a scripted
+// meter and a clock stepped by hand.
+#include <cmath>
+
+#include "app_fixture.h"
+
+namespace tolvane::testing {
+namespace {
+
+using namespace resources;
+using platform::Answer;
+using platform::Key;
+
+TEST_F(AppTest, RunClaimsArmsAndRecordsOnePointPerReading) {
+  Start();
+  host_.ClickButton(CmRun);
+  EXPECT_EQ(Window().State(), RunState::Measuring);
+  EXPECT_EQ(Field(FieldState), "Measuring");
+  EXPECT_EQ(host_.TimerInterval(0), 1000u);
+  EXPECT_EQ(meter_.CallsWithout({"DeviceResultReady"}),
+            (std::vector<std::string>{"DeviceReady", "DeviceUserName", "DeviceSetUser(Tolvane)",
+                                      "DeviceSelectInput(1)", "DeviceSetMeasurement(102,1)",
+                                      "DeviceStart"}));
+  EXPECT_EQ(Window().Settings().Description.View(), "Date & time:  2001.03.05  &  9:05:07");
+  EXPECT_TRUE(Window().IsModified());
+
+  meter_.ClearCalls();
+  Tick(10.25e6, 1.0);
+  ASSERT_EQ(Window().ExperimentPoints().Count(), 1);
+  EXPECT_DOUBLE_EQ(Window().ExperimentPoints().At(0).Time.ToDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(Window().ExperimentPoints().At(0).Frequency.ToDouble(), 10.25e6);
+  EXPECT_EQ(Field(FieldTime), "1.0 s");
+  EXPECT_EQ(Field(FieldFrequency), "10.250000 MHz");
+  EXPECT_EQ(Field(FieldCount), "1");
+  // Each recorded point arms the next measurement.
+  EXPECT_EQ(meter_.CallsWithout({"DeviceResultReady", "DeviceReadFrequency"}),
+            (std::vector<std::string>{"DeviceSelectInput(1)", "DeviceSetMeasurement(102,1)",
+                                      "DeviceStart"}));
+
+  // A tick without a ready reading changes nothing.
+  clock_.AdvanceSeconds(1);
+  host_.FireTimer(0);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 1);
+  // R while measuring changes nothing.
+  host_.PressKey(Key::R);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 1);
+  EXPECT_TRUE(host_.Messages().empty());
+}
+
+TEST_F(AppTest, LiveDrawingAddsOnlyTheNewSegment) {
+  Start();
+  host_.ClickButton(CmRun);
+  const auto contexts = host_.Contexts().size();
+  ASSERT_EQ(host_.OpenContexts(), 1);  // the live context, held through the run
+  const auto& live = *host_.Contexts().back();
+  EXPECT_EQ(live.State().clip, Window().PlotRect());
+  EXPECT_EQ(live.State().pen, MakeCurvePen(Window().Common().Graph));
+  Tick(1e6, 10);
+  Tick(2e6, 10);
+  EXPECT_EQ(host_.Contexts().size(), contexts);  // no repaint, no new context
+  const auto calls = live.Strings();
+  // 640 x 480: x = 100 + round(t * 5.2), y = 455 - round(f * 0.00001925)
+  EXPECT_EQ(calls[calls.size() - 2], "MoveTo(152,436)");
+  EXPECT_EQ(calls.back(), "LineTo(204,417)");  // 38.5 rounds to the even 38
+  host_.ClickButton(CmStop);
+  EXPECT_EQ(host_.OpenContexts(), 0);
+}
+
+TEST_F(AppTest, PauseHoldsTheRunClock) {
+  Start();
+  host_.ClickButton(CmRun);
+  for (int i = 0; i < 10; ++i) Tick(10e6);
+  host_.ClickButton(CmPause);
+  EXPECT_EQ(Window().State(), RunState::Paused);
+  EXPECT_EQ(Field(FieldState), "   Pause");
+  EXPECT_EQ(host_.TimerInterval(0), 300u);
+  EXPECT_EQ(Field(FieldCount), "");
+  // Readings while paused are shown, not recorded.
+  Tick(10.5e6, 5);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 10);
+  EXPECT_EQ(Field(FieldFrequency), "10.500000 MHz");
+  EXPECT_EQ(Field(FieldTime), "10.0 s");
+
+  host_.ClickButton(CmRun);  // resumes
+  EXPECT_EQ(Window().State(), RunState::Measuring);
+  EXPECT_EQ(host_.TimerInterval(0), 1000u);
+  Tick(10e6);
+  ASSERT_EQ(Window().ExperimentPoints().Count(), 11);
+  EXPECT_NEAR(Window().ExperimentPoints().At(10).Time.ToDouble(), 11.0, 1e-6);
+}
+
+TEST_F(AppTest, PauseFromStoppedWatchesWithoutRecording) {
+  Start();
+  host_.ClickButton(CmPause);
+  EXPECT_EQ(Window().State(), RunState::Watching);
+  EXPECT_EQ(Field(FieldState), "   Pause");
+  EXPECT_EQ(host_.TimerInterval(0), 300u);
+  EXPECT_TRUE(Window().IsDeviceClaimed());
+  EXPECT_EQ(meter_.CountCalls("DeviceStart"), 0u);  // watching arms nothing
+  Tick(5e6);
+  EXPECT_EQ(Field(FieldFrequency), "5.000000 MHz");
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  host_.ClickButton(CmStop);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_FALSE(Window().IsDeviceClaimed());
+  EXPECT_EQ(meter_.UserName, "");
+  EXPECT_EQ(Field(FieldFrequency), "");
+  EXPECT_EQ(Field(FieldState), "");
+}
+
+TEST_F(AppTest, ContinueNeedsUnsavedPointsAndLeavesTheStoppedIntervalOut) {
+  Start();
+  host_.ClickButton(CmContinue);  // nothing recorded since start
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_EQ(meter_.CountCalls("DeviceReady"), 0u);
+
+  Record(3);
+  host_.ClickButton(CmStop);
+  clock_.AdvanceSeconds(100);
+  host_.ClickButton(CmContinue);
+  EXPECT_EQ(Window().State(), RunState::Measuring);
+  EXPECT_EQ(meter_.CountCalls("DeviceStart"), 4u);  // Continue arms nothing
+  Tick(10e6);
+  ASSERT_EQ(Window().ExperimentPoints().Count(), 4);
+  EXPECT_NEAR(Window().ExperimentPoints().At(3).Time.ToDouble(), 4.0, 1e-6);
+  // The curve is not joined across the stop: the new point starts with a move.
+  EXPECT_EQ(host_.Contexts().back()->Calls().back().op, Op::MoveTo);
+}
+
+TEST_F(AppTest, RunAnsweredCancelKeepsThePointsAndEndsWatching) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  host_.ClickButton(CmPause);
+  ASSERT_EQ(Window().State(), RunState::Watching);
+  host_.AnswerMessage(Answer::Cancel);
+  host_.ClickButton(CmRun);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 2);
+  EXPECT_FALSE(Window().IsDeviceClaimed());
+}
+
+TEST_F(AppTest, ClaimingAnswersTheTwoDeviceMessages) {
+  Start();
+  meter_.Ready = 0;
+  host_.ClickButton(CmRun);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_EQ(host_.Messages()[0].text, "System not ready");
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+
+  meter_.Ready = 1;
+  meter_.UserName = "Other program";
+  host_.AnswerMessage(Answer::No);
+  host_.ClickButton(CmRun);
+  EXPECT_EQ(host_.Messages().back().text, "System used by another program. Continue?");
+  EXPECT_EQ(host_.Messages().back().icon, platform::MessageIcon::Stop);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_EQ(meter_.UserName, "Other program");
+
+  host_.AnswerMessage(Answer::Yes);
+  host_.ClickButton(CmRun);
+  EXPECT_EQ(Window().State(), RunState::Measuring);
+  EXPECT_EQ(meter_.UserName, "Tolvane");
+}
+
+TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
+  ConfigurationRecord config = DefaultConfiguration();
+  config.Common.Damping = Real48(5.0);
+  std::ofstream(Path("tolvane.ini"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  Start();
+  host_.ClickButton(CmRun);
+  const double a = std::exp(-0.2);
+  EXPECT_DOUBLE_EQ(Window().DampingFactor(), a);
+  EXPECT_DOUBLE_EQ(Window().InputWeight(), 1 - a);
+  Tick(1000);
+  host_.ClickButton(CmPause);
+  Tick(2000);
+  host_.ClickButton(CmRun);
+  Tick(3000);
+  const double f1 = (1 - a) * 1000;
+  const double f2 = a * f1 + (1 - a) * 2000;
+  const double f3 = a * f2 + (1 - a) * 3000;
+  ASSERT_EQ(Window().ExperimentPoints().Count(), 2);
+  EXPECT_NEAR(Window().ExperimentPoints().At(1).Frequency.ToDouble(), f3, 1e-6);
+}
+
+TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
+  Start();
+  Record(15999, 1e6);
+  ASSERT_EQ(Window().State(), RunState::Measuring);
+  Tick(1e6);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 16000);
+  EXPECT_EQ(Field(FieldCount), "16000");
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  // The stopping tick still armed the next measurement.
+  EXPECT_EQ(meter_.Calls.back(), "DeviceStart");
+
+  // A run continued beyond stops while a save still has room for the settings.
+  host_.ClickButton(CmContinue);
+  for (int i = 0; i < 200 && Window().State() == RunState::Measuring; ++i) Tick(1e6);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_EQ(Window().ExperimentPoints().Count(), Points::kDefaultCapacity - 1);
+}
+
+TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
+  Start();
+  host_.ChooseMenu(CmStopAtMaxTime);
+  EXPECT_TRUE(host_.IsMenuItemChecked(CmStopAtMaxTime));
+  Record(99);
+  ASSERT_EQ(Window().State(), RunState::Measuring);
+  Tick(1e6);  // t = 100 s, the axis maximum
+  EXPECT_EQ(Window().ExperimentPoints().Count(), 100);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  host_.ChooseMenu(CmStopAtMaxTime);
+  EXPECT_FALSE(host_.IsMenuItemChecked(CmStopAtMaxTime));
+}
+
+TEST_F(AppTest, ReadoutsUseTheAxisDecimals) {
+  ConfigurationRecord config = DefaultConfiguration();
+  config.Methods[0].TimeTexts.MaxText.Assign("90 min");  // 2 decimals
+  config.Methods[0].FrequencyTexts.MinText.Assign("-100");
+  config.Methods[0].FrequencyTexts.MaxText.Assign("100 Hz");  // 1 decimal
+  std::ofstream(Path("tolvane.ini"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  Start();
+  host_.ClickButton(CmRun);
+  Tick(12.34567, 90);
+  EXPECT_EQ(Field(FieldTime), "1.50 min");
+  EXPECT_EQ(Field(FieldFrequency), "12.34567 Hz");
+}
+
+TEST_F(AppTest, BaseFrequencyCommands) {
+  Start();
+  host_.ClickButton(CmPause);
+  Tick(10e6);
+  host_.PressKey(Key::F12);
+  EXPECT_EQ(Window().Settings().BaseFrequencyText.View(), "10.000000 MHz");
+  EXPECT_DOUBLE_EQ(Window().BaseFrequency(), 10e6);
+  Tick(10e6);
+  EXPECT_EQ(Field(FieldFrequency), "0.000000 MHz");
+  host_.PressKey(Key::F11);
+  EXPECT_EQ(Window().Settings().BaseFrequencyText.View(), "0 MHz");
+  EXPECT_EQ(Window().BaseFrequency(), 0);
+  host_.ChooseMenu(CmSlopeAnalysis);
+  EXPECT_TRUE(host_.IsMenuItemChecked(CmSlopeAnalysis));
+  EXPECT_EQ(Window().Common().SlopeAnalysis, kSlopeAnalysisOn);
+}
+
+TEST_F(AppTest, StopWhenStoppedClearsTheStateAndFrequencyFields) {
+  Start();
+  host_.SetControlText(FieldFrequency, "x");
+  host_.ClickButton(CmStop);
+  EXPECT_EQ(Field(FieldFrequency), "");
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+}
+
+}  // namespace
+}  // namespace tolvane::testing

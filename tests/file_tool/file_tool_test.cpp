@@ -1,0 +1,230 @@
+#include "file_tool/file_tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/safe_file.h"
+#include "data/temp_folder.h"
+#include "data/text_export.h"
+#include "units/quantity.h"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadText;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct Result {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Result Call(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunFileTool(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+ExperimentData Sample() {
+  ExperimentData e{Points(), DefaultMeasurementSettings()};
+  e.settings.Description.Assign("Run 2\r\nquartz A");
+  e.settings.TimeTexts.MaxText.Assign("2 min");
+  e.settings.FrequencyTexts.MinText.Assign("-1 kHz");
+  e.settings.FrequencyTexts.MaxText.Assign("1 kHz");
+  e.settings.BaseFrequencyText.Assign("10 MHz");
+  e.settings.Period = Real48(0.5);
+  e.points.Append(MeasurementPoint(0.5, 10e6 + 250));
+  e.points.Append(MeasurementPoint(1.0, 10e6 - 125.5));
+  e.points.Append(MeasurementPoint(1.5, 10e6 + 12.25));
+  return e;
+}
+
+// What Save as writes for the experiment after the program has derived the
+// scales from these texts.
+std::string ExpectedExport(const ExperimentData& e, const AxisTexts& time,
+                           const AxisTexts& frequency, const QuantityText& base) {
+  AxisScale timeScale, frequencyScale;
+  double baseFrequency = -1;
+  EXPECT_TRUE(ParseTimeRange(time, timeScale));
+  EXPECT_TRUE(ParseFrequencyRange(frequency, frequencyScale));
+  EXPECT_TRUE(ParseFrequency(base, baseFrequency));
+  return ExportText(e.points, e.settings, timeScale, frequencyScale, baseFrequency);
+}
+
+class FileToolTest : public ::testing::Test {
+ protected:
+  std::string Save(const std::string& name, const ExperimentData& e) {
+    const fs::path path = folder_ / name;
+    EXPECT_TRUE(WriteFileReplacing(path, WriteExperiment(e.points, e.settings), nullptr));
+    return path.string();
+  }
+  TempFolder folder_;
+};
+
+TEST_F(FileToolTest, InfoDescribesTheExperiment) {
+  const std::string path = Save("run.tvd", Sample());
+  const Result r = Call({"info", path});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "File:               " + path +
+                       "\n"
+                       "Points:             3\n"
+                       "First time:         0.500 s\n"
+                       "Last time:          1.500 s\n"
+                       "Lowest frequency:   9999874.500 Hz\n"
+                       "Highest frequency:  10000250.000 Hz\n"
+                       "Period:             0.500 s\n"
+                       "Time axis:          \"0\" to \"2 min\"\n"
+                       "Frequency axis:     \"-1 kHz\" to \"1 kHz\"\n"
+                       "Base frequency:     \"10 MHz\"\n"
+                       "Description:\n"
+                       "    Run 2\n"
+                       "    quartz A\n");
+}
+
+TEST_F(FileToolTest, InfoOfAnEmptyExperimentAndUnreadableTexts) {
+  ExperimentData e{Points(), DefaultMeasurementSettings()};
+  e.settings.TimeTexts.MaxText.Assign("100");  // no unit
+  const Result r = Call({"info", Save("empty.tvd", e)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Points:             0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("First time:         none\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Highest frequency:  none\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Time axis:          \"0\" to \"100\" (does not parse; the export uses "
+                       "\"0\" to \"100 s\")\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Description:        (none)\n"), std::string::npos) << r.out;
+}
+
+TEST_F(FileToolTest, ExportEqualsWhatSaveAsWrites) {
+  const ExperimentData e = Sample();
+  const std::string path = Save("run.tvd", e);
+  const std::string expected = ExpectedExport(e, e.settings.TimeTexts, e.settings.FrequencyTexts,
+                                              e.settings.BaseFrequencyText);
+  ASSERT_NE(expected.find("  0.008\t0.2500000\r\n"), std::string::npos) << expected;
+
+  const fs::path out = folder_ / "run.txt";
+  const Result toFile = Call({"export", path, out.string()});
+  EXPECT_EQ(toFile.status, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadText(out), expected);
+
+  const Result toStdout = Call({"export", path});
+  EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.out, expected);
+}
+
+TEST_F(FileToolTest, ExportFallsBackToTheDefaultTextForEachUnreadableOne) {
+  const MeasurementSettings defaults = DefaultMeasurementSettings();
+  const ExperimentData good = Sample();
+  struct Case {
+    const char* name;
+    void (*damage)(MeasurementSettings&);
+    bool time, frequency, base;  // which default stands in
+  } cases[] = {
+      {"time", [](MeasurementSettings& s) { s.TimeTexts.MaxText.Assign("2 m1n"); }, true, false,
+       false},
+      {"frequency", [](MeasurementSettings& s) { s.FrequencyTexts.MinText.Assign("x"); }, false,
+       true, false},
+      {"base", [](MeasurementSettings& s) { s.BaseFrequencyText.Assign("-5 Hz"); }, false, false,
+       true},
+      {"all",
+       [](MeasurementSettings& s) {
+         s.TimeTexts.MinText.Assign("");
+         s.FrequencyTexts.MaxText.Assign("1 kHz");
+         s.FrequencyTexts.MinText.Assign("1 kHz");
+         s.BaseFrequencyText.Assign("");
+       },
+       true, true, true},
+  };
+  for (const Case& c : cases) {
+    ExperimentData e = Sample();
+    c.damage(e.settings);
+    const std::string expected =
+        ExpectedExport(e, c.time ? defaults.TimeTexts : good.settings.TimeTexts,
+                       c.frequency ? defaults.FrequencyTexts : good.settings.FrequencyTexts,
+                       c.base ? defaults.BaseFrequencyText : good.settings.BaseFrequencyText);
+    const Result r = Call({"export", Save(std::string(c.name) + ".tvd", e)});
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.out, expected) << c.name;
+    EXPECT_EQ(ExportTextOf(e), expected) << c.name;
+  }
+}
+
+TEST_F(FileToolTest, ExitStatusAndMessages) {
+  const std::string good = Save("good.tvd", Sample());
+  std::vector<std::uint8_t> damaged = WriteExperiment(Sample().points, Sample().settings);
+  damaged.resize(damaged.size() - 1);
+  const std::string cut = (folder_ / "cut.tvd").string();
+  WriteBytes(cut, damaged);
+  const std::string missing = (folder_ / "missing.tvd").string();
+  const std::string unwritable = (folder_ / "no-such-folder" / "out.txt").string();
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errHas;
+  } cases[] = {
+      {{}, 2, "usage: "},
+      {{"info"}, 2, "usage: "},
+      {{"info", good, good}, 2, "usage: "},
+      {{"export"}, 2, "usage: "},
+      {{"export", good, "a.txt", "b.txt"}, 2, "usage: "},
+      {{"export", good, good}, 2, "usage: "},  // would destroy the experiment
+      {{"show", good}, 2, "unknown command show"},
+      {{"-v"}, 2, "unknown option -v"},
+      {{"--help", "info"}, 2, "usage: "},
+      {{"info", missing}, 1, missing + ": cannot open the file"},
+      {{"info", cut}, 1, cut + ": not a readable experiment file: it is truncated"},
+      {{"export", cut}, 1, cut + ": not a readable experiment file: it is truncated"},
+      {{"export", cut, (folder_ / "cut.txt").string()}, 1, cut + ": "},
+      {{"export", good, unwritable}, 1, unwritable + ": cannot create a file"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Call(c.args);
+    const std::string call = c.args.empty() ? "(nothing)" : c.args[0];
+    EXPECT_EQ(r.status, c.status) << call << " " << r.err;
+    EXPECT_EQ(r.out, "") << call;
+    EXPECT_NE(r.err.find(c.errHas), std::string::npos) << call << ": " << r.err;
+    if (c.status == 1) {
+      EXPECT_EQ(r.err.rfind("tolvane-file: ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "cut.txt"));
+  EXPECT_EQ(ReadText(good), ReadText(Save("again.tvd", Sample())));
+
+  const Result help = Call({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: tolvane-file info FILE.tvd\n", 0), 0u);
+  EXPECT_EQ(help.err, "");
+}
+
+// The installed program itself: arguments reach the tool and standard output
+// carries the export byte for byte, CR LF included.
+TEST_F(FileToolTest, ProgramWritesTheExportToStandardOutput) {
+  const ExperimentData e = Sample();
+  const std::string path = Save("run.tvd", e);
+  const fs::path out = folder_ / "stdout.txt";
+  const std::string command =
+      std::string(TOLVANE_FILE_PROGRAM) + " export '" + path + "' > '" + out.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadText(out), ExportTextOf(e));
+
+  const std::string wrong = std::string(TOLVANE_FILE_PROGRAM) + " frob 2>/dev/null";
+  const int status = std::system(wrong.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace tolvane

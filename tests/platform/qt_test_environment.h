@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace tolvane::platform::qt::testing {
+
+// Lets Qt's loop run until `done` holds or `timeoutMs` has passed; the answer
+// is whether `done` held. The tests wait for events this way, never by sleeping.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
+// Runs `step` on the active modal window (once one is up) from inside its
+// loop, until `step` answers true. A modal window still open after
+// `timeoutMs` is closed, and `failed` is set, so a broken test ends.
+class ModalScript {
+ public:
+  explicit ModalScript(std::function<bool(QWidget& modal)> step, int timeoutMs = 10000);
+  ~ModalScript();
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+  bool failed() const { return *failed_; }
+
+ private:
+  struct Timers;
+  Timers* timers_;
+  bool* failed_;
+};
+
+}  // namespace tolvane::platform::qt::testing
