@@ -89,15 +89,19 @@ void BM_OpenExperiment(benchmark::State& state) {
   const FullExperiment& e = Experiment();
   const fs::path path = Folder() / "open.tvd";
   if (!WriteFileReplacing(path, e.bytes, nullptr)) state.SkipWithError("no file to open");
+  // As the main window does: its collection keeps its storage from one Open
+  // to the next.
+  Points points;
+  MeasurementSettings settings{};
   for (auto _ : state) {
     const auto bytes = ReadFileBytes(path, nullptr);
-    if (!bytes) {
-      state.SkipWithError("read failed");
+    if (!bytes || !ReadExperimentInto(*bytes, points, settings, nullptr) ||
+        points.Count() != 16000) {
+      state.SkipWithError("open failed");
       break;
     }
-    auto experiment = ReadExperiment(*bytes, nullptr);
-    if (!experiment || experiment->points.Count() != 16000) state.SkipWithError("open failed");
-    benchmark::DoNotOptimize(experiment);
+    benchmark::DoNotOptimize(points.All().data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(e.bytes.size()));

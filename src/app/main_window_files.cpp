@@ -81,15 +81,13 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   RefreshMethods();
   SetStatus(FieldState, "  Loading");
 
+  // Open has already stopped any run. The file replaces the points and the
+  // settings only when all of it is readable.
   std::string problem;
-  std::optional<ExperimentData> data;
-  if (auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes)) {
-    data = ReadExperiment(*bytes, &problem);
-  }
-  if (data) {
+  const auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes);
+  const bool read = bytes && ReadExperimentInto(*bytes, *points_, settings_, &problem);
+  if (read) {
     StopButton();
-    points_ = std::make_unique<Points>(std::move(data->points));
-    settings_ = data->settings;
     fileTitle_ = FileNameOf(path);
     filePath_ = path;
     untitled_ = false;
@@ -99,13 +97,13 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   SetStatus(FieldState, "");
   modified_ = false;
   Redraw();
-  if (!data) {
+  if (!read) {
     Host().ShowMessage({"The file " + path.string() + " is not a readable experiment file (" +
                             problem + ").",
                         kApplicationName, platform::MessageButtons::Ok,
                         platform::MessageIcon::Exclamation});
   }
-  return data.has_value();
+  return read;
 }
 
 void MainWindow::Save() {

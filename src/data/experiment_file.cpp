@@ -68,9 +68,16 @@ std::vector<std::uint8_t> WriteExperiment(const Points& points,
 
 std::optional<ExperimentData> ReadExperiment(std::span<const std::uint8_t> bytes,
                                              std::string* problem) {
-  const auto refuse = [problem](std::string why) -> std::optional<ExperimentData> {
+  ExperimentData data{Points(1, 0), {}};
+  if (!ReadExperimentInto(bytes, data.points, data.settings, problem)) return std::nullopt;
+  return data;
+}
+
+bool ReadExperimentInto(std::span<const std::uint8_t> bytes, Points& points,
+                        MeasurementSettings& settings, std::string* problem) {
+  const auto refuse = [problem](std::string why) {
     SetProblem(problem, std::move(why));
-    return std::nullopt;
+    return false;
   };
   if (bytes.empty()) return refuse("the file is empty");
   if (bytes.size() < 2) return refuse("it is truncated");
@@ -92,33 +99,37 @@ std::optional<ExperimentData> ReadExperiment(std::span<const std::uint8_t> bytes
       std::min(std::max(GetI16(bytes.data() + 4), count), int{Points::kMaxCapacity});
   const int growthStep = GetI16(bytes.data() + 6);
 
-  // The whole structure is checked before anything is built, so that a
-  // damaged file costs no more than a look at its type ids.
+  // The sizes are checked first, so that the points can be taken in one pass
+  // that only has to look at their type ids.
   const std::size_t pointCount = static_cast<std::size_t>(count - 1);
-  std::size_t offset = kCollectionHeaderBytes;
-  for (std::size_t i = 0; i <= pointCount; ++i) {
-    if (bytes.size() - offset < 2) return refuse("it is truncated");
-    const std::uint16_t type = GetU16(bytes.data() + offset);
-    const bool last = i == pointCount;
-    if (type != (last ? kSettingsItemTypeId : kMeasurementPointTypeId)) {
-      return refuse(MisplacedItem(type, last));
-    }
-    const std::size_t size = last ? kSettingsItemBytes : kPointItemBytes;
-    if (bytes.size() - offset < size) return refuse("it is truncated");
-    offset += size;
-  }
+  const std::size_t needed = kCollectionHeaderBytes + pointCount * kPointItemBytes;
+  if (bytes.size() < needed + 2) return refuse("it is truncated");
 
-  ExperimentData data{Points(capacity, growthStep), {}};
+  points.Reset(capacity, growthStep);
+  // The capacity is at least the item count, so the points fit.
+  const std::span<MeasurementPoint> target = points.Extend(static_cast<int>(pointCount));
   const std::uint8_t* p = bytes.data() + kCollectionHeaderBytes;
-  for (std::size_t i = 0; i < pointCount; ++i, p += kPointItemBytes) {
-    // The 12 bytes after the type id are Time and Frequency as the point
-    // holds them. Append cannot fail: the capacity is at least the item count.
-    MeasurementPoint point;
+  for (MeasurementPoint& point : target) {
+    const std::uint16_t type = GetU16(p);
+    if (type != kMeasurementPointTypeId) {
+      points.Clear();
+      return refuse(MisplacedItem(type, false));
+    }
+    // The 12 bytes after the type id are Time and Frequency as the point holds them.
     std::memcpy(&point, p + 2, sizeof point);
-    data.points.Append(point);
+    p += kPointItemBytes;
   }
-  std::memcpy(&data.settings, p + 2, sizeof data.settings);
-  return data;
+  const std::uint16_t last = GetU16(p);
+  if (last != kSettingsItemTypeId) {
+    points.Clear();
+    return refuse(MisplacedItem(last, true));
+  }
+  if (bytes.size() < needed + kSettingsItemBytes) {
+    points.Clear();
+    return refuse("it is truncated");
+  }
+  std::memcpy(&settings, p + 2, sizeof settings);
+  return true;
 }
 
 }  // namespace tolvane

@@ -47,6 +47,12 @@ struct ExperimentData {
 // 16380; the collection keeps it and the growth step, so a later save writes
 // them back. Bytes after the settings item are ignored, as earlier versions of
 // the program ignored them.
+// The same into an existing collection and settings block, which keep their
+// storage. The settings change only when the whole file is readable; the
+// collection is left empty when it is not.
+bool ReadExperimentInto(std::span<const std::uint8_t> bytes, Points& points,
+                        MeasurementSettings& settings, std::string* problem);
+
 std::optional<ExperimentData> ReadExperiment(std::span<const std::uint8_t> bytes,
                                              std::string* problem);
 

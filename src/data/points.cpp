@@ -10,10 +10,18 @@ Points::Points(int capacity, int growthStep)
   items_.reserve(static_cast<std::size_t>(capacity_));
 }
 
-bool Points::Append(const MeasurementPoint& point) {
-  if (!HasRoom()) return false;
-  items_.push_back(point);
-  return true;
+std::span<MeasurementPoint> Points::Extend(int count) {
+  if (count <= 0 || Count() + count > capacity_ - 1) return {};
+  const std::size_t first = items_.size();
+  items_.resize(first + static_cast<std::size_t>(count));
+  return std::span<MeasurementPoint>(items_).subspan(first);
+}
+
+void Points::Reset(int capacity, int growthStep) {
+  items_.clear();
+  capacity_ = std::clamp(capacity, 1, kMaxCapacity);
+  growthStep_ = growthStep;
+  items_.reserve(static_cast<std::size_t>(capacity_));
 }
 
 }  // namespace tolvane

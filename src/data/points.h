@@ -36,7 +36,17 @@ class Points {
   explicit Points(int capacity = kDefaultCapacity, int growthStep = 0);
 
   // False, and nothing appended, when the collection has no room left.
-  bool Append(const MeasurementPoint& point);
+  bool Append(const MeasurementPoint& point) {
+    if (!HasRoom()) return false;
+    items_.push_back(point);
+    return true;
+  }
+  // Appends `count` points to be filled in by the caller (a file being read);
+  // an empty span when they do not fit.
+  std::span<MeasurementPoint> Extend(int count);
+  // Empties the collection and gives it a new capacity and growth step; the
+  // storage is kept, so reading a file into it allocates nothing new.
+  void Reset(int capacity, int growthStep);
   bool HasRoom() const { return Count() < capacity_ - 1; }
 
   int Count() const { return static_cast<int>(items_.size()); }

@@ -121,7 +121,7 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
   if (!WriteAll(out.Get(), bytes, code)) return fail("cannot write the file", code);
   // The content is on the disk before the name moves, so after a crash the
   // name holds the old file or the new one, never a partly written one.
-  if (::fsync(out.Get()) != 0) return fail("cannot write the file to the disk", errno);
+  if (::fdatasync(out.Get()) != 0) return fail("cannot write the file to the disk", errno);
   if (!out.Close()) return fail("cannot finish writing the file", errno);
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     return fail("cannot put the new file in place", errno);
@@ -132,33 +132,40 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::string* error,
                                                        std::uintmax_t maxBytes) {
+  std::vector<std::uint8_t> data;
+  if (!ReadFileInto(path, data, error, maxBytes)) return std::nullopt;
+  return data;
+}
+
+bool ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data,
+                  std::string* error, std::uintmax_t maxBytes) {
   Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.Valid()) {
     SetError(error, "cannot open the file: " + SystemMessage(errno));
-    return std::nullopt;
+    return false;
   }
   struct stat info {};
   if (::fstat(in.Get(), &info) != 0) {
     SetError(error, "cannot read the file: " + SystemMessage(errno));
-    return std::nullopt;
+    return false;
   }
   if (S_ISDIR(info.st_mode)) {
     SetError(error, "it is a folder, not a file");
-    return std::nullopt;
+    return false;
   }
   if (!S_ISREG(info.st_mode)) {
     SetError(error, "it is not a regular file");
-    return std::nullopt;
+    return false;
   }
   const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
     SetError(error, tooLarge);
-    return std::nullopt;
+    return false;
   }
 
   // One byte more than the file is said to hold, so that a file that grows
   // while it is read is noticed and still bounded by maxBytes.
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size) + 1);
+  data.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == data.size()) {
@@ -170,17 +177,17 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::pa
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, "cannot read the file: " + SystemMessage(errno));
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
     if (got > maxBytes) {
       SetError(error, tooLarge);
-      return std::nullopt;
+      return false;
     }
   }
   data.resize(got);
-  return data;
+  return true;
 }
 
 }  // namespace tolvane

@@ -5,8 +5,11 @@
 namespace tolvane {
 
 std::string MethodItemText(const ConfigurationRecord& record, int slot) {
-  return "&" + std::to_string(MethodNumber(record, slot)) + " - " +
-         record.MethodNames[slot].Str();
+  std::string text = "&";
+  text += std::to_string(MethodNumber(record, slot));
+  text += " - ";
+  text += record.MethodNames[slot].View();
+  return text;
 }
 
 bool InsertMethodInto(ConfigurationRecord& record, const MeasurementSettings& settings,
