@@ -1,6 +1,9 @@
 // Open, Save and Save as through the main window: the dialogs, the flags, the
 // caption, and what happens when reading or writing fails.
 #include "data/experiment.h"
+#include "file_tool/file_tool.h"
+
+#include <sstream>
 
 #include "app_fixture.h"
 
@@ -235,6 +238,37 @@ TEST_F(FilesTest, SaveDuringARunIncludesThePointsSoFarAndGoesOn) {
   Tick(10e6);
   EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
   EXPECT_TRUE(Window().IsModified());
+}
+
+}  // namespace
+}  // namespace tolvane::testing
+
+namespace tolvane::testing {
+namespace {
+
+// The command-line companion writes the same text as Save as does for the
+// file the program wrote.
+TEST_F(FilesTest, FileToolExportEqualsTheProgramsTextExport) {
+  ConfigurationRecord config = DefaultConfiguration();
+  config.Methods[0].FrequencyTexts.MinText.Assign("-5");
+  config.Methods[0].FrequencyTexts.MaxText.Assign("5 kHz");
+  config.Methods[0].BaseFrequencyText.Assign("10 MHz");
+  std::ofstream(Path("tolvane.ini"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  Start();
+  host_.ClickButton(CmRun);
+  for (int i = 0; i < 25; ++i) Tick(10e6 + 37.25 * i, 0.5);
+  host_.ClickButton(CmStop);
+  host_.AnswerFileDialog(Chosen("tool.tvd"));
+  host_.ChooseMenu(CmSaveAs);
+  host_.AnswerFileDialog(Chosen("tool.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+
+  std::ostringstream out, err;
+  const std::vector<std::string> args{"export", Path("tool.tvd").string()};
+  EXPECT_EQ(RunFileTool(args, out, err), 0) << err.str();
+  const auto text = FileBytes("tool.txt");
+  EXPECT_EQ(out.str(), std::string(text.begin(), text.end()));
 }
 
 }  // namespace

@@ -201,3 +201,42 @@ TEST_F(AppTest, ExitWithNothingUnsavedAsksNothing) {
 
 }  // namespace
 }  // namespace tolvane::testing
+
+namespace tolvane::testing {
+namespace {
+
+// A repaint draws the frame anew and empties the readouts, also during a run.
+TEST_F(AppTest, RepaintEmptiesTheReadoutsAndOnlyAClickRepaints) {
+  Start();
+  host_.ClickButton(resources::CmRun);
+  Tick(10e6);
+  ASSERT_EQ(Field(resources::FieldCount), "1");
+  const auto contexts = host_.Contexts().size();
+  host_.Activate(platform::ActivationCause::Program);
+  EXPECT_EQ(host_.Contexts().size(), contexts);
+  host_.Activate(platform::ActivationCause::Click);
+  EXPECT_GT(host_.Contexts().size(), contexts);
+  for (int field : {resources::FieldTime, resources::FieldFrequency, resources::FieldCount,
+                    resources::FieldResult}) {
+    EXPECT_EQ(Field(field), "") << field;
+  }
+  EXPECT_EQ(Field(resources::FieldState), "Measuring");
+  // The next tick fills the readouts again.
+  Tick(10e6);
+  EXPECT_EQ(Field(resources::FieldCount), "2");
+}
+
+TEST_F(AppTest, ResizingMovesThePlotAndTheNextPaintUsesIt) {
+  Start();
+  host_.Resize({800, 600});
+  EXPECT_EQ(Window().PlotRect(), (platform::Rect{100, 70, 780, 575}));
+  host_.PaintIfPending();
+  EXPECT_DOUBLE_EQ(Window().Mapping().XScale, RoundToReal48(6.8));
+  host_.Resize({50, 40});  // the minimums
+  EXPECT_EQ(Window().PlotRect(), (platform::Rect{100, 70, 100, 80}));
+  host_.PaintIfPending();  // a zero-width plot still paints
+  EXPECT_EQ(host_.PaintCount(), 2);
+}
+
+}  // namespace
+}  // namespace tolvane::testing
