@@ -79,7 +79,12 @@ Scales ScalesOf(const MeasurementSettings& settings) {
   return s;
 }
 
-std::string Quoted(const QuantityText& text) { return "\"" + text.Str() + "\""; }
+std::string Quoted(const QuantityText& text) {
+  std::string quoted(1, '"');
+  quoted += text.View();
+  quoted += '"';
+  return quoted;
+}
 
 std::string Seconds(double value) { return FormatNumber(value, 0, 3) + " s"; }
 std::string Hertz(double value) { return FormatNumber(value, 0, 3) + " Hz"; }

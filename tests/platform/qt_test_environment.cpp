@@ -52,7 +52,7 @@ struct ModalScript::Timers {
 };
 
 ModalScript::ModalScript(std::function<bool(QWidget&)> step, int timeoutMs)
-    : timers_(new Timers), failed_(new bool(false)) {
+    : timers_(std::make_unique<Timers>()), failed_(std::make_unique<bool>(false)) {
   auto finished = std::make_shared<bool>(false);
   QObject::connect(&timers_->step, &QTimer::timeout, [this, step, finished] {
     if (*finished) return;
@@ -65,7 +65,9 @@ ModalScript::ModalScript(std::function<bool(QWidget&)> step, int timeoutMs)
   QObject::connect(&timers_->watchdog, &QTimer::timeout, [this] {
     *failed_ = true;
     timers_->step.stop();
-    while (QWidget* modal = QApplication::activeModalWidget()) {
+    for (int i = 0; i < 10; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) break;
       if (auto* dialog = qobject_cast<QDialog*>(modal)) {
         dialog->reject();
       } else {
@@ -79,9 +81,6 @@ ModalScript::ModalScript(std::function<bool(QWidget&)> step, int timeoutMs)
   timers_->watchdog.start(timeoutMs);
 }
 
-ModalScript::~ModalScript() {
-  delete timers_;
-  delete failed_;
-}
+ModalScript::~ModalScript() = default;
 
 }  // namespace tolvane::platform::qt::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -23,8 +24,8 @@ class ModalScript {
 
  private:
   struct Timers;
-  Timers* timers_;
-  bool* failed_;
+  std::unique_ptr<Timers> timers_;
+  std::unique_ptr<bool> failed_;
 };
 
 }  // namespace tolvane::platform::qt::testing

@@ -42,15 +42,15 @@ void PassMouseThrough(QWidget* widget) { widget->setAttribute(Qt::WA_Transparent
 QtControlSet::QtControlSet(QWidget* parent, Owner owner, std::function<void(int)> clicked)
     : parent_(parent), owner_(owner), clicked_(std::move(clicked)) {}
 
-QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
+QWidget* QtControlSet::Create(const ControlSpec& control, const QRect& pixels) {
   QWidget* widget = nullptr;
-  const int id = spec.id;
-  switch (spec.kind) {
+  const int id = control.id;
+  switch (control.kind) {
     case ControlKind::StaticText: {
       auto* label = new QLabel(parent_);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      label->setText(ToQString(spec.text));
+      label->setText(ToQString(control.text));
       PassMouseThrough(label);
       widget = label;
       break;
@@ -68,13 +68,13 @@ QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
-      auto* button = new QPushButton(ToQString(spec.text), parent_);
+      auto* button = new QPushButton(ToQString(control.text), parent_);
       if (owner_ == Owner::Window) {
         // Keys must always reach the window's accelerators.
         button->setFocusPolicy(Qt::NoFocus);
       } else {
         button->setAutoDefault(false);
-        button->setDefault(spec.kind == ControlKind::DefaultButton);
+        button->setDefault(control.kind == ControlKind::DefaultButton);
       }
       QObject::connect(button, &QPushButton::clicked, parent_, [this, id] {
         if (clicked_) clicked_(id);
@@ -84,8 +84,8 @@ QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
     }
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(parent_);
-      if (spec.textLength > 0) edit->setMaxLength(spec.textLength);
-      edit->setText(ToQString(spec.text));
+      if (control.textLength > 0) edit->setMaxLength(control.textLength);
+      edit->setText(ToQString(control.text));
       widget = edit;
       break;
     }
@@ -93,9 +93,9 @@ QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
       auto* edit = new QPlainTextEdit(parent_);
       edit->setLineWrapMode(QPlainTextEdit::NoWrap);
       edit->setTabChangesFocus(true);
-      edit->setPlainText(ToEditorText(spec.text));
-      if (spec.textLength > 0) {
-        const int limit = spec.textLength;
+      edit->setPlainText(ToEditorText(control.text));
+      if (control.textLength > 0) {
+        const int limit = control.textLength;
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
           if (StoredLength(edit->toPlainText()) <= limit) return;
           // Typing past the limit is taken back where it happened.
@@ -121,7 +121,7 @@ QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
       break;
     }
     case ControlKind::RadioButton: {
-      auto* radio = new QRadioButton(ToQString(spec.text), parent_);
+      auto* radio = new QRadioButton(ToQString(control.text), parent_);
       QObject::connect(radio, &QRadioButton::clicked, parent_, [this, id] {
         if (clicked_) clicked_(id);
       });
@@ -129,16 +129,16 @@ QWidget* QtControlSet::Create(const ControlSpec& spec, const QRect& pixels) {
       break;
     }
     case ControlKind::GroupBox: {
-      auto* group = new QGroupBox(ToQString(spec.text), parent_);
+      auto* group = new QGroupBox(ToQString(control.text), parent_);
       PassMouseThrough(group);
       widget = group;
       break;
     }
   }
   widget->setGeometry(pixels);
-  if (spec.kind == ControlKind::GroupBox) widget->lower();
+  if (control.kind == ControlKind::GroupBox) widget->lower();
   widget->show();
-  entries_.push_back({id, spec.kind, widget});
+  entries_.push_back({id, control.kind, widget});
   return widget;
 }
 

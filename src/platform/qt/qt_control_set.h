@@ -23,7 +23,7 @@ class QtControlSet {
   QtControlSet(QWidget* parent, Owner owner, std::function<void(int id)> clicked);
 
   // Creates the control at `pixels` in the parent's coordinates.
-  QWidget* Create(const ControlSpec& spec, const QRect& pixels);
+  QWidget* Create(const ControlSpec& control, const QRect& pixels);
 
   void SetText(int id, std::string_view text);
   std::string Text(int id) const;

@@ -87,7 +87,8 @@ QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* parent)
   const QRect area = units.ToPixels(t.rect);
   frame_->setFixedSize(std::max(1, area.width()), std::max(1, area.height()));
   if (parent != nullptr) frame_->move(parent->mapToGlobal(area.topLeft()));
-  for (const ControlSpec& spec : t.controls) controls_.Create(spec, units.ToPixels(spec.rect));
+  for (const ControlSpec& control : t.controls)
+    controls_.Create(control, units.ToPixels(control.rect));
 }
 
 QtDialogHost::~QtDialogHost() {
@@ -149,8 +150,8 @@ void QtDialogHost::KillTimer(int id) {
   if (it != timers_.end()) it->second->stop();
 }
 
-Answer QtDialogHost::ShowMessage(const MessageBoxSpec& spec) {
-  return ShowMessageBox(frame_.get(), spec);
+Answer QtDialogHost::ShowMessage(const MessageBoxSpec& message) {
+  return ShowMessageBox(frame_.get(), message);
 }
 
 }  // namespace tolvane::platform::qt

@@ -48,7 +48,7 @@ class QtDialogHost final : public DialogHost {
   int SelectedListItem(int id) const override;
   void SetTimer(int id, unsigned milliseconds) override;
   void KillTimer(int id) override;
-  Answer ShowMessage(const MessageBoxSpec& spec) override;
+  Answer ShowMessage(const MessageBoxSpec& message) override;
 
  private:
   class Frame;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_file_dialog.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,31 +44,41 @@ QStringList NameFilters(const std::vector<FileFilter>& filters) {
   return list;
 }
 
-FileDialogResult RunFileDialog(QWidget* parent, const FileDialogSpec& spec, FileDialogMode mode,
+FileDialogResult RunFileDialog(QWidget* parent, const FileDialogSpec& request, FileDialogMode mode,
                                const std::function<void(QFileDialog&)>& prepared) {
   QFileDialog dialog(parent);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode == FileDialogMode::Save ? QFileDialog::AcceptSave
                                                     : QFileDialog::AcceptOpen);
-  dialog.setFileMode(spec.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  if (mode == FileDialogMode::Save && !spec.confirmOverwrite) {
+  dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  if (mode == FileDialogMode::Save && !request.confirmOverwrite) {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   }
-  const QStringList filters = NameFilters(spec.filters);
+  const QStringList filters = NameFilters(request.filters);
+  // Qt folds runs of blanks in the filters it shows; the texts that line up
+  // the patterns are put back into its list of types where it has one.
+  QStringList shown;
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    const int index = std::clamp(spec.filterIndex, 1, static_cast<int>(filters.size()));
-    dialog.selectNameFilter(filters[index - 1]);
+    shown = dialog.nameFilters();
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (types != nullptr && types->count() == filters.size()) {
+      for (int i = 0; i < types->count(); ++i) types->setItemText(i, filters[i]);
+      shown = filters;
+    }
+    const int index = std::clamp(request.filterIndex, 1, static_cast<int>(shown.size()));
+    dialog.selectNameFilter(shown[index - 1]);
   }
-  if (!spec.initialFolder.empty()) dialog.setDirectory(PathFromLocal(spec.initialFolder));
-  if (!spec.initialName.empty()) dialog.selectFile(PathFromLocal(spec.initialName));
-  if (!spec.defaultExtension.empty()) dialog.setDefaultSuffix(ToQString(spec.defaultExtension));
+  if (!request.initialFolder.empty()) dialog.setDirectory(PathFromLocal(request.initialFolder));
+  if (!request.initialName.empty()) dialog.selectFile(PathFromLocal(request.initialName));
+  if (!request.defaultExtension.empty())
+    dialog.setDefaultSuffix(ToQString(request.defaultExtension));
   if (prepared) prepared(dialog);
 
   FileDialogResult result;
   result.accepted = dialog.exec() == QDialog::Accepted;
-  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-  result.filterIndex = chosen >= 0 ? static_cast<int>(chosen) + 1 : spec.filterIndex;
+  const qsizetype chosen = shown.indexOf(dialog.selectedNameFilter());
+  result.filterIndex = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filterIndex;
   result.folder = LocalPath(dialog.directory().absolutePath());
   if (result.accepted) {
     const QStringList files = dialog.selectedFiles();

@@ -19,7 +19,7 @@ QStringList NameFilters(const std::vector<FileFilter>& filters);
 // Runs Qt's own (not the desktop's) file dialog, so it behaves the same
 // everywhere. `prepared`, when given, sees the dialog before it runs (tests
 // use it to answer the dialog).
-FileDialogResult RunFileDialog(QWidget* parent, const FileDialogSpec& spec, FileDialogMode mode,
+FileDialogResult RunFileDialog(QWidget* parent, const FileDialogSpec& request, FileDialogMode mode,
                                const std::function<void(QFileDialog&)>& prepared = {});
 
 }  // namespace tolvane::platform::qt

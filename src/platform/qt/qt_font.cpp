@@ -11,14 +11,22 @@ namespace tolvane::platform::qt {
 
 namespace {
 
-// Sets the pixel size whose ascent plus descent comes closest to `cellHeight`.
+// Sets the largest pixel size whose ascent plus descent is at most
+// `cellHeight` (the cell never grows past what was asked for).
 void SetCellHeight(QFont& font, int cellHeight) {
-  font.setPixelSize(cellHeight);
-  const int measured = QFontMetrics(font).height();
+  const auto heightAt = [&font](int pixels) {
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).height();
+  };
+  int pixels = cellHeight;
+  const int measured = heightAt(pixels);
   if (measured > 0 && measured != cellHeight) {
-    const double scaled = static_cast<double>(cellHeight) * cellHeight / measured;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(scaled))));
+    pixels = std::max(
+        1, static_cast<int>(std::lround(static_cast<double>(cellHeight) * cellHeight / measured)));
   }
+  for (int i = 0; i < 8 && pixels > 1 && heightAt(pixels) > cellHeight; ++i) --pixels;
+  for (int i = 0; i < 8 && heightAt(pixels + 1) <= cellHeight; ++i) ++pixels;
+  font.setPixelSize(pixels);
 }
 
 }  // namespace
@@ -34,7 +42,8 @@ QFont FontFromLogFont(const LogFont& record) {
     font.setPixelSize(-height);
   }
   const int weight = record.Weight.Get();
-  font.setWeight(weight <= 0 ? QFont::Normal : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+  font.setWeight(weight <= 0 ? QFont::Normal
+                             : static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
   font.setItalic(record.Italic != 0);
   font.setUnderline(record.Underline != 0);
   font.setStrikeOut(record.StrikeOut != 0);

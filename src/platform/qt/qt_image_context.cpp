@@ -5,6 +5,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "platform/qt/qt_font.h"
 #include "platform/qt/qt_text.h"
@@ -12,9 +13,6 @@
 namespace tolvane::platform::qt {
 
 namespace {
-
-// A polyline longer than this is drawn in parts, so memory stays bounded.
-constexpr std::size_t kMostPendingPoints = 1 << 16;
 
 constexpr int kDefaultPixelsPerInch = 96;
 
@@ -34,6 +32,23 @@ QList<qreal> DashPattern(PenStyle style) {
   }
 }
 
+// Lines are computed in 64 bits; ends farther out than this are pulled in
+// (the window system's own coordinates had 16 bits).
+constexpr int kFarthest = 1 << 20;
+
+long long CeilDiv(long long a, long long b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
+
+template <RasterOp Op>
+inline void Plot(QRgb& pixel, QRgb colour) {
+  if constexpr (Op == RasterOp::CopyPen) {
+    pixel = colour;
+  } else if constexpr (Op == RasterOp::Not) {
+    pixel = ~pixel | 0xFF000000u;
+  } else {
+    pixel = (pixel ^ colour) | 0xFF000000u;
+  }
+}
+
 QRect ToQRect(const Rect& rect) {
   if (rect.Width() <= 0 || rect.Height() <= 0) return QRect();
   return QRect(rect.left, rect.top, rect.Width(), rect.Height());
@@ -50,14 +65,7 @@ QtImageContext::QtImageContext(QImage& image)
     : QtImageContext(std::make_shared<QtImageSurface>(&image)) {}
 
 QtImageContext::QtImageContext(std::shared_ptr<QtImageSurface> surface)
-    : surface_(std::move(surface)) {
-  surface_->Register(this);
-}
-
-QtImageContext::~QtImageContext() {
-  Flush();
-  surface_->Unregister(this);
-}
+    : surface_(std::move(surface)) {}
 
 bool QtImageContext::Begin(QPainter& painter) const {
   QImage* image = surface_->Image();
@@ -82,63 +90,162 @@ void QtImageContext::ApplyRasterOp(QPainter& painter) const {
   }
 }
 
-void QtImageContext::StrokePolyline(QPainter& painter, const QPoint* points, int count) const {
-  if (pen_.style == PenStyle::Null || count < 2) return;
-  painter.setBrush(Qt::NoBrush);
-  QPen pen(ToQColor(pen_.colour));
-  pen.setCosmetic(true);
-  if (pen_.width > 1) {
-    // Wide pens are always solid and round, as the window system draws them.
-    pen.setWidth(pen_.width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.drawPolyline(points, count);
-    return;
-  }
-  // A flat cap on a one-pixel pen leaves out the end pixel of every segment.
-  pen.setWidth(0);
-  pen.setCapStyle(Qt::FlatCap);
-  const QList<qreal> pattern = DashPattern(pen_.style);
-  if (pattern.isEmpty()) {
-    painter.setPen(pen);
-    painter.drawPolyline(points, count);
-    return;
-  }
-  if (backgroundMode_ == BackgroundMode::Opaque) {
-    // The gaps are the same pattern turned by one run, so each pixel of the
-    // line is touched once, also under the inverting modes.
-    QList<qreal> gaps = pattern;
-    gaps.append(gaps.takeFirst());
-    qreal total = 0;
-    for (qreal run : pattern) total += run;
-    QPen gapPen = pen;
-    gapPen.setColor(ToQColor(backgroundColour_));
-    gapPen.setDashPattern(gaps);
-    gapPen.setDashOffset(total - pattern.front());
-    painter.setPen(gapPen);
-    painter.drawPolyline(points, count);
-  }
-  pen.setDashPattern(pattern);
-  painter.setPen(pen);
-  painter.drawPolyline(points, count);
+QRect QtImageContext::DrawableArea(const QImage& image) const {
+  return clip_ ? clip_->intersected(image.rect()) : image.rect();
 }
 
-void QtImageContext::Flush() {
-  if (pending_.size() >= 2) {
+void QtImageContext::Line(QPoint from, QPoint to) {
+  if (pen_.style == PenStyle::Null) return;
+  QImage* image = surface_->Image();
+  if (image == nullptr || image->isNull()) return;
+  if (pen_.width > 1) {
+    // Wide pens are solid and round, as the window system draws them.
     QPainter painter;
-    if (Begin(painter)) {
-      ApplyRasterOp(painter);
-      StrokePolyline(painter, pending_.data(), static_cast<int>(pending_.size()));
-    }
+    if (!Begin(painter)) return;
+    ApplyRasterOp(painter);
+    QPen pen(ToQColor(pen_.colour), pen_.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawLine(from, to);
+    return;
   }
-  pending_.clear();
+  if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+      image->format() != QImage::Format_ARGB32_Premultiplied) {
+    *image = image->convertToFormat(QImage::Format_RGB32);
+  }
+  ThinLine(*image, DrawableArea(*image), from, to);
+}
+
+// The pixels of the line are those nearest to it, one per step along its
+// longer axis, from the first pixel up to the end pixel but without it. Only
+// the steps inside `area` are visited, so a line reaching far out of the
+// picture costs no more than its visible part.
+void QtImageContext::ThinLine(QImage& image, const QRect& area, QPoint from, QPoint to) {
+  const long long x0 = std::clamp(from.x(), -kFarthest, kFarthest);
+  const long long y0 = std::clamp(from.y(), -kFarthest, kFarthest);
+  const long long dx = std::clamp(to.x(), -kFarthest, kFarthest) - x0;
+  const long long dy = std::clamp(to.y(), -kFarthest, kFarthest) - y0;
+  const long long steps = std::max(std::llabs(dx), std::llabs(dy));
+  if (steps == 0) return;
+  const int startStyle = stylePosition_;
+  if (style_.period > 0) {
+    stylePosition_ = static_cast<int>((stylePosition_ + steps) % style_.period);
+  }
+  if (area.isEmpty()) return;
+
+  // a: the longer axis, b: the shorter. The pixels are reckoned from the end
+  // with the smaller a, so that a line has the same pixels both ways.
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const bool reversed = (xMajor ? dx : dy) < 0;
+  const long long da = steps;
+  const long long db = xMajor ? std::llabs(dy) : std::llabs(dx);
+  const long long aStart = xMajor ? x0 : y0;
+  const long long bStart = xMajor ? y0 : x0;
+  const long long bDelta = xMajor ? dy : dx;
+  const long long a0 = reversed ? aStart - da : aStart;
+  const long long b0 = reversed ? bStart + bDelta : bStart;
+  const int sb = (reversed ? -bDelta : bDelta) < 0 ? -1 : 1;
+  const long long aLo = xMajor ? area.left() : area.top();
+  const long long aHi = xMajor ? area.right() : area.bottom();
+  const long long bLo = xMajor ? area.top() : area.left();
+  const long long bHi = xMajor ? area.bottom() : area.right();
+
+  // Step j from (a0, b0) lies at a0 + j, b0 + sb * m(j) with the nearest
+  // offset m(j) = floor((2 j db + da) / 2 da). The end pixel left out is
+  // j = steps going forward and j = 0 going back.
+  long long jLo = reversed ? 1 : 0;
+  long long jHi = reversed ? steps : steps - 1;
+  const bool inside = area.contains(static_cast<int>(x0), static_cast<int>(y0)) &&
+                      area.contains(static_cast<int>(x0 + dx), static_cast<int>(y0 + dy));
+  if (!inside) {
+    // Only the steps inside the area; the usual curve segment needs no such
+    // reckoning, as both its ends are inside.
+    jLo = std::max(jLo, aLo - a0);
+    jHi = std::min(jHi, aHi - a0);
+    const long long mLo = sb > 0 ? bLo - b0 : b0 - bHi;
+    const long long mHi = sb > 0 ? bHi - b0 : b0 - bLo;
+    if (mHi < 0 || mLo > db) return;
+    if (db > 0) {
+      if (mLo > 0) jLo = std::max(jLo, CeilDiv(2 * mLo * da - da, 2 * db));
+      if (mHi < db) jHi = std::min(jHi, CeilDiv(2 * (mHi + 1) * da - da, 2 * db) - 1);
+    }
+    if (jLo > jHi) return;
+  }
+
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  const QRgb ink = 0xFF000000u | qRgb(static_cast<int>(pen_.colour & 0xFF),
+                                      static_cast<int>((pen_.colour >> 8) & 0xFF),
+                                      static_cast<int>((pen_.colour >> 16) & 0xFF));
+  const QRgb gap = 0xFF000000u | qRgb(static_cast<int>(backgroundColour_ & 0xFF),
+                                      static_cast<int>((backgroundColour_ >> 8) & 0xFF),
+                                      static_cast<int>((backgroundColour_ >> 16) & 0xFF));
+  const bool fillGaps = backgroundMode_ == BackgroundMode::Opaque;
+  // m(j) kept as quotient and remainder, stepped without dividing.
+  const long long twoDa = 2 * da;
+  long long m = 0;
+  long long rest = 2 * jLo * db + da;
+  if (rest >= twoDa) {
+    m = rest < 2 * twoDa ? 1 : rest / twoDa;
+    rest -= m * twoDa;
+  }
+  // Pointer steps for one step along a and one along b.
+  const qsizetype stepA = xMajor ? 1 : stride;
+  const qsizetype stepB = (xMajor ? stride : 1) * sb;
+  const long long aFirst = a0 + jLo;
+  const long long bFirst = b0 + sb * m;
+  QRgb* pixel = bits + (xMajor ? bFirst * stride + aFirst : aFirst * stride + bFirst);
+  const auto walk = [&](auto op, auto styled) {
+    for (long long j = jLo; j <= jHi; ++j) {
+      if constexpr (decltype(styled)::value) {
+        const long long k = reversed ? steps - j : j;  // steps from where the line begins
+        if (style_.on[static_cast<std::size_t>((startStyle + k) % style_.period)]) {
+          Plot<decltype(op)::value>(*pixel, ink);
+        } else if (fillGaps) {
+          Plot<decltype(op)::value>(*pixel, gap);
+        }
+      } else {
+        Plot<decltype(op)::value>(*pixel, ink);
+      }
+      pixel += stepA;
+      rest += 2 * db;
+      if (rest >= twoDa) {
+        rest -= twoDa;
+        pixel += stepB;
+      }
+    }
+  };
+  // The loop is made for each mode, so that the common solid line decides nothing per pixel.
+  const auto walkWith = [&](auto op) {
+    if (style_.period > 0) {
+      walk(op, std::true_type{});
+    } else {
+      walk(op, std::false_type{});
+    }
+  };
+  switch (rasterOp_) {
+    case RasterOp::CopyPen:
+      walkWith(std::integral_constant<RasterOp, RasterOp::CopyPen>{});
+      break;
+    case RasterOp::Not:
+      walkWith(std::integral_constant<RasterOp, RasterOp::Not>{});
+      break;
+    case RasterOp::XorPen:
+      walkWith(std::integral_constant<RasterOp, RasterOp::XorPen>{});
+      break;
+  }
 }
 
 void QtImageContext::SelectPen(const Pen& pen) {
-  if (pen == pen_) return;
-  Flush();
   pen_ = pen;
+  style_ = Style{};
+  stylePosition_ = 0;
+  if (pen.width > 1) return;  // wide pens are solid
+  bool on = true;
+  for (qreal run : DashPattern(pen.style)) {
+    for (int i = 0; i < static_cast<int>(run); ++i)
+      style_.on[static_cast<std::size_t>(style_.period++)] = on;
+    on = !on;
+  }
 }
 
 void QtImageContext::SelectBrush(const Brush& brush) { brush_ = brush; }
@@ -147,71 +254,57 @@ void QtImageContext::SelectFont(const LogFont& font) { font_ = FontFromLogFont(f
 
 void QtImageContext::SetTextColour(Colour colour) { textColour_ = colour; }
 
-void QtImageContext::SetBackgroundColour(Colour colour) {
-  if (colour == backgroundColour_) return;
-  Flush();
-  backgroundColour_ = colour;
-}
+void QtImageContext::SetBackgroundColour(Colour colour) { backgroundColour_ = colour; }
 
-void QtImageContext::SetBackgroundMode(BackgroundMode mode) {
-  if (mode == backgroundMode_) return;
-  Flush();
-  backgroundMode_ = mode;
-}
+void QtImageContext::SetBackgroundMode(BackgroundMode mode) { backgroundMode_ = mode; }
 
-void QtImageContext::SetRasterOp(RasterOp op) {
-  if (op == rasterOp_) return;
-  Flush();
-  rasterOp_ = op;
-}
+void QtImageContext::SetRasterOp(RasterOp op) { rasterOp_ = op; }
 
 void QtImageContext::MoveTo(int x, int y) {
-  Flush();
   position_ = QPoint(x, y);
+  stylePosition_ = 0;
 }
 
 void QtImageContext::LineTo(int x, int y) {
   const QPoint to(x, y);
-  if (pen_.style != PenStyle::Null) {
-    if (pending_.empty()) {
-      pending_.push_back(position_);
-      surface_->NotifyDrawn();
-    }
-    pending_.push_back(to);
-  }
+  Line(position_, to);
   position_ = to;
-  if (pending_.size() >= kMostPendingPoints) Flush();
+  if (pen_.style != PenStyle::Null) surface_->NotifyDrawn();
 }
 
 Point QtImageContext::CurrentPosition() const { return {position_.x(), position_.y()}; }
 
 void QtImageContext::Rectangle(const Rect& rect) {
-  Flush();
   const QRect area = ToQRect(rect);
   if (area.isEmpty()) return;
-  QPainter painter;
-  if (!Begin(painter)) return;
-  ApplyRasterOp(painter);
   const bool outlined = pen_.style != PenStyle::Null;
-  if (!brush_.hollow) {
-    const QRect inside = outlined ? area.adjusted(1, 1, -1, -1) : area;
-    if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(brush_.colour));
-  }
-  if (outlined) {
-    const QPoint corners[] = {area.topLeft(), area.topRight(), area.bottomRight(),
-                              area.bottomLeft(), area.topLeft()};
-    if (area.width() == 1 || area.height() == 1) {
-      // A line one pixel thick: filled so that no pixel is left out or hit twice.
-      painter.fillRect(area, ToQColor(pen_.colour));
-    } else {
-      StrokePolyline(painter, corners, 5);
+  {
+    QPainter painter;
+    if (!Begin(painter)) return;
+    ApplyRasterOp(painter);
+    if (!brush_.hollow) {
+      const QRect inside = outlined ? area.adjusted(1, 1, -1, -1) : area;
+      if (!inside.isEmpty()) painter.fillRect(inside, ToQColor(brush_.colour));
     }
+    if (outlined && (area.width() == 1 || area.height() == 1)) {
+      // A rectangle one pixel thick is all outline; its edges would overlap.
+      painter.fillRect(area, ToQColor(pen_.colour));
+    }
+  }
+  if (outlined && area.width() > 1 && area.height() > 1) {
+    // Each edge leaves out its end pixel, which the next one starts with.
+    const int savedStyle = stylePosition_;
+    stylePosition_ = 0;
+    Line(area.topLeft(), area.topRight());
+    Line(area.topRight(), area.bottomRight());
+    Line(area.bottomRight(), area.bottomLeft());
+    Line(area.bottomLeft(), area.topLeft());
+    stylePosition_ = savedStyle;
   }
   surface_->NotifyDrawn();
 }
 
 void QtImageContext::FillRect(const Rect& rect, Colour colour) {
-  Flush();
   const QRect area = ToQRect(rect);
   if (area.isEmpty()) return;
   QPainter painter;
@@ -221,7 +314,6 @@ void QtImageContext::FillRect(const Rect& rect, Colour colour) {
 }
 
 void QtImageContext::InvertRect(const Rect& rect) {
-  Flush();
   const QRect area = ToQRect(rect);
   if (area.isEmpty()) return;
   QPainter painter;
@@ -247,8 +339,8 @@ int QtImageContext::TabbedWidth(const QFontMetrics& metrics, const QString& text
   return width;
 }
 
-void QtImageContext::DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x,
-                                int baseline, const QString& text) const {
+void QtImageContext::DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x, int baseline,
+                                const QString& text) const {
   const int tab = std::max(1, 8 * metrics.averageCharWidth());
   int offset = 0;
   const QStringList parts = text.split(QLatin1Char('\t'));
@@ -260,7 +352,6 @@ void QtImageContext::DrawTabbed(QPainter& painter, const QFontMetrics& metrics, 
 }
 
 void QtImageContext::DrawText(const Rect& rect, std::string_view text, TextAlign align) {
-  Flush();
   const QRect box = ToQRect(rect);
   if (box.isEmpty()) return;
   QPainter painter;
@@ -283,7 +374,6 @@ void QtImageContext::DrawText(const Rect& rect, std::string_view text, TextAlign
 }
 
 void QtImageContext::TextOut(int x, int y, std::string_view text) {
-  Flush();
   QPainter painter;
   if (!Begin(painter)) return;
   const QFont& font = Font();
@@ -307,7 +397,6 @@ Size QtImageContext::TextExtent(std::string_view text) {
 int QtImageContext::TextHeight() { return QFontMetrics(Font(), surface_->Image()).height(); }
 
 void QtImageContext::IntersectClipRect(const Rect& rect) {
-  Flush();
   const QRect area = ToQRect(rect);
   clip_ = clip_ ? clip_->intersected(area) : area;
 }

@@ -4,10 +4,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "platform/device_context.h"
 #include "platform/qt/qt_image_surface.h"
@@ -17,26 +17,26 @@ class QFontMetrics;
 
 namespace tolvane::platform::qt {
 
-// A device context on an RGB32 image, drawing through QPainter with the
-// window system's rules: lines leave out their end pixel, rectangles exclude
+// A device context on an RGB32 image with the window system's rules: lines
+// leave out their end pixel whatever their direction, rectangles exclude
 // right and bottom, styled pens fill their gaps with the background colour
-// when the background mode is opaque.
+// when the background mode is opaque, and the inverting modes touch every
+// pixel of a line once, so drawing twice restores the picture.
 //
-// A curve is thousands of LineTo calls in a row; they are gathered into one
-// polyline and drawn when any other operation comes, on Flush, or when the
-// context is released.
+// One-pixel lines are set pixel by pixel straight into the image (a curve is
+// thousands of short LineTo calls, and QPainter's own lines leave out the
+// first pixel instead of the last one when they run left or up); everything
+// else goes through a QPainter opened for that one operation. Each operation
+// is complete on the image when it returns.
 class QtImageContext final : public DeviceContext {
  public:
   // Draws on `image`, which must outlive the context.
   explicit QtImageContext(QImage& image);
   // Draws on whatever image `surface` holds at the time of each operation.
   explicit QtImageContext(std::shared_ptr<QtImageSurface> surface);
-  ~QtImageContext() override;
+  ~QtImageContext() override = default;
   QtImageContext(const QtImageContext&) = delete;
   QtImageContext& operator=(const QtImageContext&) = delete;
-
-  // Draws the lines gathered so far.
-  void Flush();
 
   void SelectPen(const Pen& pen) override;
   void SelectBrush(const Brush& brush) override;
@@ -65,29 +65,38 @@ class QtImageContext final : public DeviceContext {
   int PixelsPerInchY() const override;
 
  private:
+  // The pen's pattern, one entry per pixel of a period: on or off.
+  struct Style {
+    std::array<bool, 32> on{};
+    int period = 0;  // 0: solid
+  };
+
   // Opens a painter on the current image with the clip applied; false when
   // there is nothing to draw on or the clip is empty.
   bool Begin(QPainter& painter) const;
   void ApplyRasterOp(QPainter& painter) const;
-  // The pen's line through `points`, its gaps filled when that is asked for.
-  void StrokePolyline(QPainter& painter, const QPoint* points, int count) const;
+  // The visible part of the image: clip and image bounds; empty when none.
+  QRect DrawableArea(const QImage& image) const;
+  // A line of the selected pen from `from` to `to`, end pixel left out.
+  void Line(QPoint from, QPoint to);
+  void ThinLine(QImage& image, const QRect& area, QPoint from, QPoint to);
   const QFont& Font();
-  // Width of `text` with its tabs expanded from `origin`.
   int TabbedWidth(const QFontMetrics& metrics, const QString& text) const;
   void DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x, int baseline,
                   const QString& text) const;
 
   std::shared_ptr<QtImageSurface> surface_;
   Pen pen_{PenStyle::Solid, 1, 0x000000};
+  Style style_;
+  int stylePosition_ = 0;  // where the pattern goes on, in pixels
   Brush brush_{0xFFFFFF, false};
-  std::optional<QFont> font_;  // made when text is first drawn
+  std::optional<QFont> font_;  // made when text is first measured or drawn
   Colour textColour_ = 0x000000;
   Colour backgroundColour_ = 0xFFFFFF;
   BackgroundMode backgroundMode_ = BackgroundMode::Opaque;
   RasterOp rasterOp_ = RasterOp::CopyPen;
   std::optional<QRect> clip_;  // none: the whole image
   QPoint position_;
-  std::vector<QPoint> pending_;  // the open polyline, from its first point
 };
 
 }  // namespace tolvane::platform::qt

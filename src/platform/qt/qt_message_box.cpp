@@ -26,8 +26,8 @@ QMessageBox::Icon ToQIcon(MessageIcon icon) {
 
 }  // namespace
 
-Answer ShowMessageBox(QWidget* parent, const MessageBoxSpec& spec) {
-  QMessageBox box(ToQIcon(spec.icon), ToQString(spec.caption), ToQString(spec.text),
+Answer ShowMessageBox(QWidget* parent, const MessageBoxSpec& message) {
+  QMessageBox box(ToQIcon(message.icon), ToQString(message.caption), ToQString(message.text),
                   QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   struct Choice {
@@ -35,7 +35,7 @@ Answer ShowMessageBox(QWidget* parent, const MessageBoxSpec& spec) {
     Answer answer;
   };
   std::vector<Choice> choices;
-  switch (spec.buttons) {
+  switch (message.buttons) {
     case MessageButtons::Ok:
       choices = {{QMessageBox::Ok, Answer::Ok}};
       break;

@@ -104,9 +104,7 @@ class QtWindowHost::ClientArea : public QWidget {
   }
   void mousePressEvent(QMouseEvent* event) override { Send(MouseAction::Down, event); }
   void mouseReleaseEvent(QMouseEvent* event) override { Send(MouseAction::Up, event); }
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    Send(MouseAction::DoubleClick, event);
-  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Send(MouseAction::DoubleClick, event); }
   void mouseMoveEvent(QMouseEvent* event) override { Send(MouseAction::Move, event); }
 
  private:
@@ -134,14 +132,18 @@ QtWindowHost::QtWindowHost()
       client_(new ClientArea(*this, frame_.get())),
       controls_(client_, QtControlSet::Owner::Window,
                 [this](int id) {
-                  if (window_ != nullptr && !destroyed_) window_->Command(id, CommandSource::Button);
+                  if (window_ != nullptr && !destroyed_)
+                    window_->Command(id, CommandSource::Button);
                 }),
       surface_(std::make_shared<QtImageSurface>(&image_)) {
   frame_->setCentralWidget(client_);
   frame_->menuBar();
   surface_->SetDrawnHandler([this] {
-    // Painting the client area shows the drawing anyway.
-    if (!inPaint_) client_->update();
+    // One screen update per turn of the loop, however much was drawn; the
+    // client area's own painting shows its drawing anyway.
+    if (inPaint_ || updatePosted_) return;
+    updatePosted_ = true;
+    client_->update();
   });
 }
 
@@ -192,11 +194,13 @@ void QtWindowHost::Create() {
   // has its final size before the window draws during its set-up.
   if (QLayout* layout = frame_->layout()) layout->activate();
   ClientResized();
-  paintNeeded_ = true;
-  eraseNeeded_ = true;
   if (window_ != nullptr) window_->SetupWindow();
   setUp_ = true;
   if (window_ != nullptr && !destroyed_) window_->Resized(ClientSize());
+  // Shown now: the first paint starts from an erased image and asks the
+  // window for everything, whatever it drew during its set-up.
+  paintNeeded_ = true;
+  eraseNeeded_ = true;
   client_->update();
 }
 
@@ -204,7 +208,6 @@ void QtWindowHost::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
   for (auto& [id, timer] : timers_) timer->stop();
-  surface_->FlushContexts();
   if (cursorOverridden_) {
     QGuiApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
@@ -249,7 +252,6 @@ void QtWindowHost::Shown() {
 void QtWindowHost::ClientResized() {
   const QSize size = client_->size();
   if (image_.size() == size && !image_.isNull()) return;
-  surface_->FlushContexts();
   QImage next(size, QImage::Format_RGB32);
   next.fill(kWindowColour);
   if (!image_.isNull() && !next.isNull()) {
@@ -264,12 +266,12 @@ void QtWindowHost::ClientResized() {
 }
 
 void QtWindowHost::EraseImage() {
-  surface_->FlushContexts();
   image_.fill(kWindowColour);
   eraseNeeded_ = false;
 }
 
 void QtWindowHost::PaintClient(QWidget& widget, const QRect& area) {
+  updatePosted_ = false;
   if (paintNeeded_ && setUp_ && window_ != nullptr && !destroyed_) {
     // Cleared first, as the window system validates when painting begins.
     paintNeeded_ = false;
@@ -281,14 +283,11 @@ void QtWindowHost::PaintClient(QWidget& widget, const QRect& area) {
     }
     inPaint_ = false;
   }
-  surface_->FlushContexts();
   QPainter painter(&widget);
   painter.drawImage(area, image_, area);
   const QRect outside = QRegion(area).subtracted(QRegion(image_.rect())).boundingRect();
   if (!outside.isEmpty()) painter.fillRect(outside, QColor::fromRgb(kWindowColour));
 }
-
-void QtWindowHost::FlushDrawing() { surface_->FlushContexts(); }
 
 std::unique_ptr<DeviceContext> QtWindowHost::GetDC() {
   return std::make_unique<QtImageContext>(surface_);
@@ -304,8 +303,9 @@ void QtWindowHost::ValidateAll() {
   paintNeeded_ = false;
 }
 
-void QtWindowHost::CreateControl(const ControlSpec& spec) {
-  controls_.Create(spec, QRect(spec.rect.left, spec.rect.top, spec.rect.Width(), spec.rect.Height()));
+void QtWindowHost::CreateControl(const ControlSpec& control) {
+  controls_.Create(control, QRect(control.rect.left, control.rect.top, control.rect.Width(),
+                                  control.rect.Height()));
 }
 
 void QtWindowHost::SetControlText(int id, std::string_view text) { controls_.SetText(id, text); }
@@ -441,8 +441,8 @@ void QtWindowHost::KillTimer(int id) {
   if (it != timers_.end()) it->second->stop();
 }
 
-Answer QtWindowHost::ShowMessage(const MessageBoxSpec& spec) {
-  return ShowMessageBox(frame_.get(), spec);
+Answer QtWindowHost::ShowMessage(const MessageBoxSpec& message) {
+  return ShowMessageBox(frame_.get(), message);
 }
 
 Answer QtWindowHost::RunDialog(Dialog& dialog) {
@@ -450,12 +450,12 @@ Answer QtWindowHost::RunDialog(Dialog& dialog) {
   return host.Run();
 }
 
-FileDialogResult QtWindowHost::OpenFileDialog(const FileDialogSpec& spec) {
-  return RunFileDialog(frame_.get(), spec, FileDialogMode::Open);
+FileDialogResult QtWindowHost::OpenFileDialog(const FileDialogSpec& request) {
+  return RunFileDialog(frame_.get(), request, FileDialogMode::Open);
 }
 
-FileDialogResult QtWindowHost::SaveFileDialog(const FileDialogSpec& spec) {
-  return RunFileDialog(frame_.get(), spec, FileDialogMode::Save);
+FileDialogResult QtWindowHost::SaveFileDialog(const FileDialogSpec& request) {
+  return RunFileDialog(frame_.get(), request, FileDialogMode::Save);
 }
 
 void QtWindowHost::SetCursor(CursorShape shape) {

@@ -25,8 +25,8 @@ namespace tolvane::platform::qt {
 // child controls at their pixel positions.
 //
 // The window's drawing goes to the backing image through contexts from GetDC
-// and reaches the screen at the next paint of the client area, which Qt
-// schedules as soon as something was drawn. The window's own Paint is asked
+// and reaches the screen at the next paint of the client area, which is
+// scheduled as soon as something was drawn. The window's own Paint is asked
 // for only when the image must be drawn anew: on first show, after a resize
 // and when the window comes back from being hidden or minimised.
 class QtWindowHost final : public WindowHost {
@@ -45,7 +45,7 @@ class QtWindowHost final : public WindowHost {
   void Create() override;
   void Destroy() override;
 
-  void CreateControl(const ControlSpec& spec) override;
+  void CreateControl(const ControlSpec& control) override;
   void SetControlText(int id, std::string_view text) override;
   std::string ControlText(int id) const override;
 
@@ -65,10 +65,10 @@ class QtWindowHost final : public WindowHost {
   std::unique_ptr<DeviceContext> GetDC() override;
   void ValidateAll() override;
 
-  Answer ShowMessage(const MessageBoxSpec& spec) override;
+  Answer ShowMessage(const MessageBoxSpec& message) override;
   Answer RunDialog(Dialog& dialog) override;
-  FileDialogResult OpenFileDialog(const FileDialogSpec& spec) override;
-  FileDialogResult SaveFileDialog(const FileDialogSpec& spec) override;
+  FileDialogResult OpenFileDialog(const FileDialogSpec& request) override;
+  FileDialogResult SaveFileDialog(const FileDialogSpec& request) override;
 
   void SetCursor(CursorShape shape) override;
   bool IsKeyDown(ModifierKey key) const override;
@@ -81,8 +81,6 @@ class QtWindowHost final : public WindowHost {
   bool IsDestroyed() const { return destroyed_; }
   QWidget* Control(int id) const { return controls_.Find(id); }
   QAction* MenuAction(int command) const;
-  // Draws what open contexts still hold onto the backing image.
-  void FlushDrawing();
 
   // Windows created and not yet destroyed; the application's loop runs while
   // there is one.
@@ -91,8 +89,6 @@ class QtWindowHost final : public WindowHost {
  private:
   class Frame;
   class ClientArea;
-  friend class Frame;
-  friend class ClientArea;
 
   // Events from the widgets.
   void ClientResized();
@@ -120,6 +116,7 @@ class QtWindowHost final : public WindowHost {
   bool paintNeeded_ = false;
   bool eraseNeeded_ = false;
   bool inPaint_ = false;
+  bool updatePosted_ = false;
   bool cursorOverridden_ = false;
 };
 

@@ -1,0 +1,154 @@
+// One acquisition tick (a ready reading, recorded, shown and drawn live) with
+// few and with 16000 points already recorded: its cost must not grow with
+// the experiment.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "app/main_window.h"
+#include "platform/qt/qt_image_context.h"
+#include "platform/system.h"
+#include "ratio.h"
+#include "resources/main_resources.h"
+
+namespace tolvane {
+namespace {
+
+// A window host whose status fields are real labels and whose drawing goes
+// to an image through the Qt backend's context, as on the screen; the rest is
+// not used by a run.
+class BenchHost final : public platform::WindowHost {
+ public:
+  BenchHost() : image_(1280, 800, QImage::Format_RGB32) { image_.fill(Qt::white); }
+  void Attach(platform::Window* window) override { window_ = window; }
+  void SetCaption(std::string_view) override {}
+  std::string Caption() const override { return {}; }
+  void SetIcon(std::string_view) override {}
+  platform::Size ClientSize() const override { return {1280, 800}; }
+  void Create() override {
+    window_->SetupWindow();
+    window_->Resized({1280, 800});
+  }
+  void Destroy() override {}
+  void CreateControl(const platform::ControlSpec& spec) override {
+    if (spec.kind == platform::ControlKind::StaticText) labels_[spec.id] = std::make_unique<QLabel>();
+  }
+  void SetControlText(int id, std::string_view text) override {
+    if (auto it = labels_.find(id); it != labels_.end()) {
+      it->second->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+    }
+  }
+  std::string ControlText(int id) const override {
+    auto it = labels_.find(id);
+    return it == labels_.end() ? std::string() : it->second->text().toStdString();
+  }
+  void SetMenu(const platform::MenuResource&) override {}
+  bool CheckMenuItem(int, bool) override { return true; }
+  bool IsMenuItemChecked(int) const override { return false; }
+  bool InsertMenuItem(int, int, std::string_view) override { return true; }
+  bool DeleteMenuItem(int) override { return true; }
+  bool ModifyMenuItem(int, std::string_view) override { return true; }
+  std::string MenuItemText(int) const override { return {}; }
+  void SetAccelerators(const platform::AcceleratorTable&) override {}
+  void SetTimer(int, unsigned) override {}
+  void KillTimer(int) override {}
+  std::unique_ptr<platform::DeviceContext> GetDC() override {
+    return std::make_unique<platform::qt::QtImageContext>(image_);
+  }
+  void ValidateAll() override {}
+  platform::Answer ShowMessage(const platform::MessageBoxSpec&) override {
+    return platform::Answer::No;  // "Data not saved. Save the file?": go on without saving
+  }
+  platform::Answer RunDialog(platform::Dialog&) override { return platform::Answer::Cancel; }
+  platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec&) override { return {}; }
+  platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec&) override { return {}; }
+  void SetCursor(platform::CursorShape) override {}
+  bool IsKeyDown(platform::ModifierKey) const override { return false; }
+
+  platform::Window* window_ = nullptr;
+
+ private:
+  QImage image_;
+  std::map<int, std::unique_ptr<QLabel>> labels_;
+};
+
+// A meter with a reading always ready.
+class ReadyMeter final : public VizaDevice {
+ public:
+  std::uint8_t DeviceReady() override { return 1; }
+  std::string DeviceModuleName() override { return "bench"; }
+  void DeviceSetUser(std::string_view) override {}
+  std::string DeviceUserName() override { return {}; }
+  std::uint8_t DeviceFirstInput() override { return 1; }
+  std::uint8_t DeviceLastInput() override { return 1; }
+  std::string DeviceInputName(std::uint8_t) override { return "A"; }
+  void DeviceSelectInput(std::uint8_t) override {}
+  std::uint8_t DeviceResultReady() override { return 1; }
+  void DeviceStart() override {}
+  Real48 DeviceReadFrequency() override { return Real48(10e6 + (++n_ % 7)); }
+  void DeviceSetMeasurement(std::uint16_t, Real48) override {}
+
+ private:
+  int n_ = 0;
+};
+
+class SteppedClock final : public platform::Clock {
+ public:
+  std::uint32_t Milliseconds() override { return now_ += 1000; }
+
+ private:
+  std::uint32_t now_ = 0;
+};
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "bench_tick";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+// Records `before` points, then times ticks that each record one more.
+void TickWith(benchmark::State& state, int before) {
+  App();
+  BenchHost host;
+  ReadyMeter meter;
+  SteppedClock clock;
+  platform::LocalSystem system;
+  MainWindow window(host, {meter, clock, system});
+  host.Create();
+  const auto run = [&] {
+    window.Command(resources::CmRun, platform::CommandSource::Button);
+    for (int i = 0; i < before; ++i) window.Timer(0);
+    // At 16000 points a run stops by itself; Continue goes on recording.
+    if (window.State() != RunState::Measuring) {
+      window.Command(resources::CmContinue, platform::CommandSource::Button);
+    }
+  };
+  run();
+  for (auto _ : state) {
+    window.Timer(0);
+    // A continued run has room for 99 more points; start over before that.
+    if (window.State() != RunState::Measuring) {
+      state.PauseTiming();
+      run();
+      state.ResumeTiming();
+    }
+  }
+}
+
+void BM_Tick_10Points(benchmark::State& state) { TickWith(state, 10); }
+void BM_Tick_16000Points(benchmark::State& state) { TickWith(state, 16000); }
+BENCHMARK(BM_Tick_10Points)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_Tick_16000Points)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+const bench::RatioGoal kTickGoal("BM_Tick_16000Points/iterations:2000",
+                                 "BM_Tick_10Points/iterations:2000", 1.2);
+
+}  // namespace
+}  // namespace tolvane
