@@ -1,5 +1,7 @@
 #include "measure/simulated_meter.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace tolvane {
@@ -50,7 +52,13 @@ std::string SimulatedMeter::DeviceInputName(std::uint8_t input) {
 
 void SimulatedMeter::DeviceSelectInput(std::uint8_t input) { input_ = input; }
 
-bool SimulatedMeter::MeasurementComplete() { return started_ && Uptime() - startMs_ >= gateMs_; }
+std::uint64_t SimulatedMeter::ReadyAfterMs(std::uint64_t gateMs) {
+  return gateMs - std::min<std::uint64_t>(kReadyLeadMs, gateMs / 10);
+}
+
+bool SimulatedMeter::MeasurementComplete() {
+  return started_ && Uptime() - startMs_ >= ReadyAfterMs(gateMs_);
+}
 
 std::uint8_t SimulatedMeter::DeviceResultReady() { return ready_ && MeasurementComplete() ? 1 : 0; }
 

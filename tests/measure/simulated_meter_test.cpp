@@ -58,23 +58,23 @@ TEST_F(SimulatedMeterTest, NothingIsReadyBeforeTheFirstStart) {
   EXPECT_TRUE(meter.DeviceReadFrequency().IsZero());
 }
 
-// A result is ready exactly when the gate time has passed since DeviceStart,
-// and stays ready until the next start.
+// A result is ready once the gate time, less the simulated counter's lead,
+// has passed since DeviceStart, and stays ready until the next start.
 TEST_F(SimulatedMeterTest, ResultIsReadyOnceTheGateTimeHasPassed) {
   struct Case {
     double period;
-    std::uint32_t gateMs;
-  } cases[] = {{1.0, 1000}, {0.1, 100}, {2.5, 2500}, {0.0, 0}};
+    std::uint32_t readyMs;
+  } cases[] = {{1.0, 990}, {0.1, 90}, {0.05, 45}, {2.5, 2490}, {0.0, 0}};
   for (const auto& c : cases) {
     Arm(1, c.period);
-    if (c.gateMs > 0) {
+    if (c.readyMs > 0) {
       EXPECT_EQ(meter.DeviceResultReady(), 0) << c.period;
-      clock.Advance(c.gateMs - 1);
+      clock.Advance(c.readyMs - 1);
       EXPECT_EQ(meter.DeviceResultReady(), 0) << c.period;
       clock.Advance(1);
     }
     EXPECT_EQ(meter.DeviceResultReady(), 1) << c.period;
-    clock.Advance(10 * c.gateMs + 5);
+    clock.Advance(10 * c.readyMs + 5);
     EXPECT_EQ(meter.DeviceResultReady(), 1) << c.period;
   }
 }
@@ -84,11 +84,11 @@ TEST_F(SimulatedMeterTest, ReadyTimingSurvivesTheCounterWrapping) {
   SimulatedMeter m(wrapping, 77);
   m.DeviceSetMeasurement(kMeasurementMode, Real48(1.0));
   m.DeviceStart();
-  wrapping.Advance(999);  // passes zero
+  wrapping.Advance(989);  // passes zero
   EXPECT_EQ(m.DeviceResultReady(), 0);
   wrapping.Advance(1);
   EXPECT_EQ(m.DeviceResultReady(), 1);
-  EXPECT_NEAR(m.SecondsSincePowerOn(), 1.0, 1e-12);
+  EXPECT_NEAR(m.SecondsSincePowerOn(), 0.99, 1e-12);
 }
 
 // The reading is the generator's value for the input and gate in force at

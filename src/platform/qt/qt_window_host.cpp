@@ -428,6 +428,9 @@ void QtWindowHost::SetTimer(int id, unsigned milliseconds) {
   QTimer*& timer = timers_[id];
   if (timer == nullptr) {
     timer = new QTimer(frame_.get());
+    // Coarse timers may fire a few per cent early; a tick that comes before
+    // the meter's gate time has passed finds no reading and a point is lost.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, frame_.get(), [this, id] {
       if (window_ != nullptr && !destroyed_) window_->Timer(id);
     });
