@@ -27,8 +27,8 @@ class SimulatedMeter final : public VizaDevice {
   // The program polls one period after it armed the meter, and arms it a
   // little after its timer tick. A counter that reported exactly at the end
   // of its gate would then miss every other tick, so the simulated one reports
-  // its reading up to 10 ms (at most a tenth of the gate) early.
-  static constexpr std::uint64_t kReadyLeadMs = 10;
+  // its reading up to 50 ms (at most a tenth of the gate) early.
+  static constexpr std::uint64_t kReadyLeadMs = 50;
   static std::uint64_t ReadyAfterMs(std::uint64_t gateMs);
 
   static constexpr std::uint64_t kDefaultSeed = 0x746f6c76616e65;

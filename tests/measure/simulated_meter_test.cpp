@@ -64,7 +64,7 @@ TEST_F(SimulatedMeterTest, ResultIsReadyOnceTheGateTimeHasPassed) {
   struct Case {
     double period;
     std::uint32_t readyMs;
-  } cases[] = {{1.0, 990}, {0.1, 90}, {0.05, 45}, {2.5, 2490}, {0.0, 0}};
+  } cases[] = {{1.0, 950}, {0.1, 90}, {0.05, 45}, {2.5, 2450}, {0.0, 0}};
   for (const auto& c : cases) {
     Arm(1, c.period);
     if (c.readyMs > 0) {
@@ -84,11 +84,11 @@ TEST_F(SimulatedMeterTest, ReadyTimingSurvivesTheCounterWrapping) {
   SimulatedMeter m(wrapping, 77);
   m.DeviceSetMeasurement(kMeasurementMode, Real48(1.0));
   m.DeviceStart();
-  wrapping.Advance(989);  // passes zero
+  wrapping.Advance(949);  // passes zero
   EXPECT_EQ(m.DeviceResultReady(), 0);
   wrapping.Advance(1);
   EXPECT_EQ(m.DeviceResultReady(), 1);
-  EXPECT_NEAR(m.SecondsSincePowerOn(), 0.99, 1e-12);
+  EXPECT_NEAR(m.SecondsSincePowerOn(), 0.95, 1e-12);
 }
 
 // The reading is the generator's value for the input and gate in force at
