@@ -87,8 +87,19 @@ QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* parent)
   const QRect area = units.ToPixels(t.rect);
   frame_->setFixedSize(std::max(1, area.width()), std::max(1, area.height()));
   if (parent != nullptr) frame_->move(parent->mapToGlobal(area.topLeft()));
-  for (const ControlSpec& control : t.controls)
-    controls_.Create(control, units.ToPixels(control.rect));
+  const QFontMetrics metrics(frame_->font());
+  for (const ControlSpec& control : t.controls) {
+    QRect pixels = units.ToPixels(control.rect);
+    // Labels were laid out for a narrower system font: one that would be cut
+    // grows to the right, as far as the dialog reaches.
+    if (control.kind == ControlKind::StaticText) {
+      const int needed = metrics.horizontalAdvance(ToQString(control.text)) + 2;
+      if (needed > pixels.width()) {
+        pixels.setWidth(std::min(needed, std::max(pixels.width(), area.width() - pixels.left())));
+      }
+    }
+    controls_.Create(control, pixels);
+  }
 }
 
 QtDialogHost::~QtDialogHost() {
