@@ -218,7 +218,7 @@ TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
 
 TEST_F(AppTest, ReadoutsUseTheAxisDecimals) {
   ConfigurationRecord config = DefaultConfiguration();
-  config.Methods[0].TimeTexts.MaxText.Assign("90 min");  // 2 decimals
+  config.Methods[0].TimeTexts.MaxText.Assign("100 min");  // 1 decimal
   config.Methods[0].FrequencyTexts.MinText.Assign("-100");
   config.Methods[0].FrequencyTexts.MaxText.Assign("100 Hz");  // 1 decimal
   std::ofstream(Path("tolvane.ini"), std::ios::binary)
@@ -226,7 +226,7 @@ TEST_F(AppTest, ReadoutsUseTheAxisDecimals) {
   Start();
   host_.ClickButton(CmRun);
   Tick(12.34567, 90);
-  EXPECT_EQ(Field(FieldTime), "1.50 min");
+  EXPECT_EQ(Field(FieldTime), "1.5 min");
   EXPECT_EQ(Field(FieldFrequency), "12.34567 Hz");
 }
 
