@@ -36,7 +36,8 @@ class BenchHost final : public platform::WindowHost {
   }
   void Destroy() override {}
   void CreateControl(const platform::ControlSpec& spec) override {
-    if (spec.kind == platform::ControlKind::StaticText) labels_[spec.id] = std::make_unique<QLabel>();
+    if (spec.kind == platform::ControlKind::StaticText)
+      labels_[spec.id] = std::make_unique<QLabel>();
   }
   void SetControlText(int id, std::string_view text) override {
     if (auto it = labels_.find(id); it != labels_.end()) {

@@ -72,51 +72,84 @@ void MainWindow::RefreshCurvePen() { curvePen_ = MakeCurvePen(common_.Graph); }
 
 MainWindow::Handler MainWindow::MenuHandler(int command) {
   switch (command) {
-    case CmNew: return &MainWindow::New;
-    case CmOpen: return &MainWindow::Open;
-    case CmSave: return &MainWindow::Save;
-    case CmSaveAs: return &MainWindow::SaveAs;
-    case CmPageSetup: return &MainWindow::PageSetup;
-    case CmPrint: return &MainWindow::Print;
-    case CmConfigWrite: return &MainWindow::WriteConfiguration;
-    case CmExit: return &MainWindow::Exit;
+    case CmNew:
+      return &MainWindow::New;
+    case CmOpen:
+      return &MainWindow::Open;
+    case CmSave:
+      return &MainWindow::Save;
+    case CmSaveAs:
+      return &MainWindow::SaveAs;
+    case CmPageSetup:
+      return &MainWindow::PageSetup;
+    case CmPrint:
+      return &MainWindow::Print;
+    case CmConfigWrite:
+      return &MainWindow::WriteConfiguration;
+    case CmExit:
+      return &MainWindow::Exit;
     case CmRun:
     case CmPause:
     case CmStop:
     case CmContinue:
     case CmMeasurement:
-    case CmDescription: return ButtonHandler(command);
-    case CmTimeAxis: return &MainWindow::TimeAxisDialog;
-    case CmFrequencyAxis: return &MainWindow::FrequencyAxisDialog;
-    case CmInput: return &MainWindow::InputDialog;
-    case CmPeriod: return &MainWindow::PeriodDialog;
-    case CmBaseFrequency: return &MainWindow::BaseFrequencyDialog;
-    case CmSetBaseFrequency: return &MainWindow::SetBaseFrequency;
-    case CmZeroBaseFrequency: return &MainWindow::ZeroBaseFrequency;
-    case CmStopAtMaxTime: return &MainWindow::StopIfMaxTime;
-    case CmSlopeAnalysis: return &MainWindow::SlopeAnalysis;
-    case CmInsertMethod: return &MainWindow::InsertMethod;
-    case CmDeleteMethod: return &MainWindow::DeleteMethod;
-    case CmGraphSetup: return &MainWindow::GraphSetup;
-    case CmHelpIndex: return &MainWindow::HelpIndex;
-    case CmModuleInfo: return &MainWindow::ModuleInfo;
-    case CmAbout: return &MainWindow::About;
-    default: return nullptr;
+    case CmDescription:
+      return ButtonHandler(command);
+    case CmTimeAxis:
+      return &MainWindow::TimeAxisDialog;
+    case CmFrequencyAxis:
+      return &MainWindow::FrequencyAxisDialog;
+    case CmInput:
+      return &MainWindow::InputDialog;
+    case CmPeriod:
+      return &MainWindow::PeriodDialog;
+    case CmBaseFrequency:
+      return &MainWindow::BaseFrequencyDialog;
+    case CmSetBaseFrequency:
+      return &MainWindow::SetBaseFrequency;
+    case CmZeroBaseFrequency:
+      return &MainWindow::ZeroBaseFrequency;
+    case CmStopAtMaxTime:
+      return &MainWindow::StopIfMaxTime;
+    case CmSlopeAnalysis:
+      return &MainWindow::SlopeAnalysis;
+    case CmInsertMethod:
+      return &MainWindow::InsertMethod;
+    case CmDeleteMethod:
+      return &MainWindow::DeleteMethod;
+    case CmGraphSetup:
+      return &MainWindow::GraphSetup;
+    case CmHelpIndex:
+      return &MainWindow::HelpIndex;
+    case CmModuleInfo:
+      return &MainWindow::ModuleInfo;
+    case CmAbout:
+      return &MainWindow::About;
+    default:
+      return nullptr;
   }
 }
 
 MainWindow::Handler MainWindow::ButtonHandler(int id) {
   switch (id) {
-    case CmRun: return &MainWindow::RunButton;
-    case CmPause: return &MainWindow::PauseButton;
-    case CmStop: return &MainWindow::StopButton;
-    case CmContinue: return &MainWindow::ContinueButton;
-    case CmMeasurement: return &MainWindow::MeasurementDialog;
-    case CmDescription: return &MainWindow::DescriptionDialog;
+    case CmRun:
+      return &MainWindow::RunButton;
+    case CmPause:
+      return &MainWindow::PauseButton;
+    case CmStop:
+      return &MainWindow::StopButton;
+    case CmContinue:
+      return &MainWindow::ContinueButton;
+    case CmMeasurement:
+      return &MainWindow::MeasurementDialog;
+    case CmDescription:
+      return &MainWindow::DescriptionDialog;
     case CmOpen:
     case CmSave:
-    case CmPrint: return MenuHandler(id);
-    default: return nullptr;
+    case CmPrint:
+      return MenuHandler(id);
+    default:
+      return nullptr;
   }
 }
 
@@ -140,8 +173,10 @@ bool MainWindow::ConfirmDiscard() {
       Save();
       // Only a save that really happened may let the experiment go.
       return !modified_;
-    case Answer::No: return true;
-    default: return false;
+    case Answer::No:
+      return true;
+    default:
+      return false;
   }
 }
 

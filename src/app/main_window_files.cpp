@@ -98,10 +98,9 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   modified_ = false;
   Redraw();
   if (!read) {
-    Host().ShowMessage({"The file " + path.string() + " is not a readable experiment file (" +
-                            problem + ").",
-                        kApplicationName, platform::MessageButtons::Ok,
-                        platform::MessageIcon::Exclamation});
+    Host().ShowMessage(
+        {"The file " + path.string() + " is not a readable experiment file (" + problem + ").",
+         kApplicationName, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation});
   }
   return read;
 }
@@ -175,11 +174,11 @@ bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
   const std::string text =
       ExportText(*points_, settings_, timeScale_, frequencyScale_, baseFrequency_);
   std::string error;
-  const bool written = WriteFileReplacing(
-      path,
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                    text.size()),
-      &error);
+  const bool written =
+      WriteFileReplacing(path,
+                         std::span<const std::uint8_t>(
+                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                         &error);
   SetStatus(FieldState, kept);
   Redraw();
   if (!written) {

@@ -31,10 +31,14 @@ unsigned PeriodMilliseconds(double period) {
 
 const char* RunStateName(RunState state) {
   switch (state) {
-    case RunState::Measuring: return "Measuring";
-    case RunState::Paused: return "Paused";
-    case RunState::Stopped: return "Stopped";
-    case RunState::Watching: return "Watching";
+    case RunState::Measuring:
+      return "Measuring";
+    case RunState::Paused:
+      return "Paused";
+    case RunState::Stopped:
+      return "Stopped";
+    case RunState::Watching:
+      return "Watching";
   }
   return "?";
 }
@@ -98,17 +102,22 @@ void MainWindow::Resume() {
 
 void MainWindow::RunButton() {
   switch (runState_) {
-    case RunState::Measuring: return;
-    case RunState::Paused: Resume(); return;
+    case RunState::Measuring:
+      return;
+    case RunState::Paused:
+      Resume();
+      return;
     case RunState::Stopped:
-    case RunState::Watching: break;
+    case RunState::Watching:
+      break;
   }
   if (!ConfirmDiscard()) {
     StopButton();
     return;
   }
   if (runState_ == RunState::Stopped && !PrepareRun()) return;
-  const std::string stamped = StampDescription(settings_.Description.View(), services_.system.Now());
+  const std::string stamped =
+      StampDescription(settings_.Description.View(), services_.system.Now());
   settings_.Description.Assign(stamped);
   runState_ = RunState::Measuring;
   modified_ = true;
@@ -129,7 +138,8 @@ void MainWindow::RunButton() {
 void MainWindow::PauseButton() {
   switch (runState_) {
     case RunState::Paused:
-    case RunState::Watching: return;
+    case RunState::Watching:
+      return;
     case RunState::Stopped:
       if (!PrepareRun()) return;
       runState_ = RunState::Watching;
@@ -156,10 +166,14 @@ void MainWindow::StopButton() {
 
 void MainWindow::ContinueButton() {
   switch (runState_) {
-    case RunState::Measuring: return;
-    case RunState::Paused: Resume(); return;
+    case RunState::Measuring:
+      return;
+    case RunState::Paused:
+      Resume();
+      return;
     case RunState::Stopped:
-    case RunState::Watching: break;
+    case RunState::Watching:
+      break;
   }
   if (!modified_) return;
   if (runState_ == RunState::Stopped && !PrepareRun()) return;

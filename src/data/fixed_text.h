@@ -20,8 +20,8 @@ struct FixedText {
   // that holds no zero gives its first N - 1 characters.
   std::string_view View() const {
     const void* end = std::memchr(bytes, 0, kCapacity);
-    return {bytes, end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes)
-                       : kCapacity};
+    return {bytes,
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes) : kCapacity};
   }
   std::string Str() const { return std::string(View()); }
 

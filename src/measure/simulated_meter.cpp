@@ -1,7 +1,6 @@
 #include "measure/simulated_meter.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace tolvane {

@@ -25,12 +25,12 @@ const MenuResource& MainMenu() {
   static const MenuResource menu{
       "MENU_1",
       {
-          MenuPopup{"&File",
-                    {Item(CmNew, "&New"), Item(CmOpen, "&Open           F2"),
-                     Item(CmSave, "&Save           F3"), Item(CmSaveAs, "Sa&ve as..."), Separator(),
-                     Item(CmPageSetup, "Page set&up"), Item(CmPrint, "&Print            F5"),
-                     Separator(), Item(CmConfigWrite, "&Config write"), Separator(),
-                     Item(CmExit, "E&xit")}},
+          MenuPopup{
+              "&File",
+              {Item(CmNew, "&New"), Item(CmOpen, "&Open           F2"),
+               Item(CmSave, "&Save           F3"), Item(CmSaveAs, "Sa&ve as..."), Separator(),
+               Item(CmPageSetup, "Page set&up"), Item(CmPrint, "&Print            F5"), Separator(),
+               Item(CmConfigWrite, "&Config write"), Separator(), Item(CmExit, "E&xit")}},
           MenuPopup{"&Work",
                     {Item(CmRun, "&Run                  R"), Item(CmPause, "&Pause              P"),
                      Item(CmStop, "&Stop                 S"),
@@ -58,25 +58,24 @@ const MenuResource& MainMenu() {
 }
 
 const AcceleratorTable& MainAccelerators() {
-  static const AcceleratorTable table{
-      "MAIN_ACCEL",
-      {
-          Accelerator{Key::F2, CmOpen},
-          Accelerator{Key::F3, CmSave},
-          Accelerator{Key::F5, CmPrint},
-          Accelerator{Key::R, CmRun},
-          Accelerator{Key::P, CmPause},
-          Accelerator{Key::S, CmStop},
-          Accelerator{Key::M, CmMeasurement},
-          Accelerator{Key::D, CmDescription},
-          Accelerator{Key::Escape, CmStop},
-          Accelerator{Key::X, CmTimeAxis},
-          Accelerator{Key::C, CmContinue},
-          Accelerator{Key::Y, CmFrequencyAxis},
-          Accelerator{Key::F12, CmSetBaseFrequency},
-          Accelerator{Key::F11, CmZeroBaseFrequency},
-          Accelerator{Key::F1, CmHelpIndex},
-      }};
+  static const AcceleratorTable table{"MAIN_ACCEL",
+                                      {
+                                          Accelerator{Key::F2, CmOpen},
+                                          Accelerator{Key::F3, CmSave},
+                                          Accelerator{Key::F5, CmPrint},
+                                          Accelerator{Key::R, CmRun},
+                                          Accelerator{Key::P, CmPause},
+                                          Accelerator{Key::S, CmStop},
+                                          Accelerator{Key::M, CmMeasurement},
+                                          Accelerator{Key::D, CmDescription},
+                                          Accelerator{Key::Escape, CmStop},
+                                          Accelerator{Key::X, CmTimeAxis},
+                                          Accelerator{Key::C, CmContinue},
+                                          Accelerator{Key::Y, CmFrequencyAxis},
+                                          Accelerator{Key::F12, CmSetBaseFrequency},
+                                          Accelerator{Key::F11, CmZeroBaseFrequency},
+                                          Accelerator{Key::F1, CmHelpIndex},
+                                      }};
   return table;
 }
 

@@ -52,11 +52,11 @@ enum StatusFieldId : int {
   FieldResult = 905,
 };
 
-const platform::MenuResource& MainMenu();                // "MENU_1"
-const platform::AcceleratorTable& MainAccelerators();    // "MAIN_ACCEL"
-std::span<const platform::ControlSpec> StatusFrames();   // the five frames, in creation order
-std::span<const platform::ControlSpec> StatusFields();   // 901 to 905
-std::span<const platform::ControlSpec> ToolbarButtons(); // the nine buttons, in creation order
+const platform::MenuResource& MainMenu();                 // "MENU_1"
+const platform::AcceleratorTable& MainAccelerators();     // "MAIN_ACCEL"
+std::span<const platform::ControlSpec> StatusFrames();    // the five frames, in creation order
+std::span<const platform::ControlSpec> StatusFields();    // 901 to 905
+std::span<const platform::ControlSpec> ToolbarButtons();  // the nine buttons, in creation order
 
 inline constexpr const char* kApplicationName = "Tolvane";
 inline constexpr const char* kMainIcon = "ICON_1";

@@ -1,9 +1,9 @@
 // The configuration file: defaults, Config write, reading back, damaged files.
 #include "app/configuration.h"
-#include "app/message_table.h"
 
 #include <cstring>
 
+#include "app/message_table.h"
 #include "app_fixture.h"
 
 namespace tolvane::testing {
@@ -12,8 +12,8 @@ namespace {
 using namespace resources;
 
 void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
@@ -21,7 +21,8 @@ TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
   EXPECT_FALSE(std::filesystem::exists(Path("tolvane.ini")));
   EXPECT_TRUE(host_.Messages().empty());
   const ConfigurationRecord defaults = DefaultConfiguration();
-  EXPECT_EQ(std::memcmp(&Window().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)), 0);
+  EXPECT_EQ(std::memcmp(&Window().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)),
+            0);
   EXPECT_EQ(std::memcmp(&Window().Common(), &defaults.Common, sizeof(CommonSettings)), 0);
 }
 

@@ -1,11 +1,10 @@
 // Open, Save and Save as through the main window: the dialogs, the flags, the
 // caption, and what happens when reading or writing fails.
-#include "data/experiment.h"
-#include "file_tool/file_tool.h"
-
 #include <sstream>
 
 #include "app_fixture.h"
+#include "data/experiment.h"
+#include "file_tool/file_tool.h"
 
 namespace tolvane::testing {
 namespace {
@@ -45,8 +44,8 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
   EXPECT_FALSE(Window().IsModified());
   EXPECT_FALSE(Window().IsUntitled());
   EXPECT_EQ(Window().FileTitle(), "run1.tvd");
-  EXPECT_EQ(host_.Cursors(), (std::vector<platform::CursorShape>{
-                                 platform::CursorShape::Hourglass, platform::CursorShape::Arrow}));
+  EXPECT_EQ(host_.Cursors(), (std::vector<platform::CursorShape>{platform::CursorShape::Hourglass,
+                                                                 platform::CursorShape::Arrow}));
 
   // Save on a bound experiment writes without a dialog; the next Save as
   // offers the bound name.

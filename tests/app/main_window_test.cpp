@@ -17,17 +17,35 @@ TEST_F(AppTest, MenuHoldsEveryItemWithItsExactText) {
     const char* text;
   };
   const Row rows[] = {
-      {101, "&New"}, {102, "&Open           F2"}, {103, "&Save           F3"},
-      {104, "Sa&ve as..."}, {105, "Page set&up"}, {106, "&Print            F5"},
-      {107, "&Config write"}, {108, "E&xit"}, {201, "&Run                  R"},
-      {202, "&Pause              P"}, {203, "&Stop                 S"},
-      {204, "&Continue           C"}, {205, "&Measurement"}, {206, "&Description"},
-      {301, "&X axis              X"}, {302, "&Y axis              Y"}, {303, "&Input"},
-      {304, "&Measurement period"}, {305, "&Base frequency"},
-      {401, "Set &base frequency    F12"}, {402, "&Zero base frequency  F11"},
-      {408, "Stop if &max time"}, {409, "S&lope analysis"}, {501, "&Insert method"},
-      {502, "&Delete method"}, {603, "&Graph setup"}, {701, "&Help index       F1"},
-      {702, "&Module info"}, {703, "&About..."},
+      {101, "&New"},
+      {102, "&Open           F2"},
+      {103, "&Save           F3"},
+      {104, "Sa&ve as..."},
+      {105, "Page set&up"},
+      {106, "&Print            F5"},
+      {107, "&Config write"},
+      {108, "E&xit"},
+      {201, "&Run                  R"},
+      {202, "&Pause              P"},
+      {203, "&Stop                 S"},
+      {204, "&Continue           C"},
+      {205, "&Measurement"},
+      {206, "&Description"},
+      {301, "&X axis              X"},
+      {302, "&Y axis              Y"},
+      {303, "&Input"},
+      {304, "&Measurement period"},
+      {305, "&Base frequency"},
+      {401, "Set &base frequency    F12"},
+      {402, "&Zero base frequency  F11"},
+      {408, "Stop if &max time"},
+      {409, "S&lope analysis"},
+      {501, "&Insert method"},
+      {502, "&Delete method"},
+      {603, "&Graph setup"},
+      {701, "&Help index       F1"},
+      {702, "&Module info"},
+      {703, "&About..."},
   };
   for (const Row& row : rows) EXPECT_EQ(host_.MenuItemText(row.command), row.text) << row.command;
 
@@ -48,9 +66,9 @@ TEST_F(AppTest, MenuHoldsEveryItemWithItsExactText) {
 TEST_F(AppTest, AcceleratorTableBindsTheKeysOfTheMenu) {
   Start();
   const std::vector<std::pair<Key, int>> expected{
-      {Key::F2, 102}, {Key::F3, 103}, {Key::F5, 106}, {Key::R, 201}, {Key::P, 202},
-      {Key::S, 203}, {Key::M, 205}, {Key::D, 206}, {Key::Escape, 203}, {Key::X, 301},
-      {Key::C, 204}, {Key::Y, 302}, {Key::F12, 401}, {Key::F11, 402}, {Key::F1, 701}};
+      {Key::F2, 102}, {Key::F3, 103}, {Key::F5, 106},  {Key::R, 201},      {Key::P, 202},
+      {Key::S, 203},  {Key::M, 205},  {Key::D, 206},   {Key::Escape, 203}, {Key::X, 301},
+      {Key::C, 204},  {Key::Y, 302},  {Key::F12, 401}, {Key::F11, 402},    {Key::F1, 701}};
   const auto& table = MainAccelerators();
   EXPECT_EQ(table.name, "MAIN_ACCEL");
   ASSERT_EQ(table.entries.size(), expected.size());
@@ -70,9 +88,12 @@ TEST_F(AppTest, StatusStripAndToolbarStandWhereTheTablesPutThem) {
   };
   using K = platform::ControlKind;
   const Row rows[] = {
-      {901, K::StaticText, "", {10, 3, 85, 21}},     {902, K::StaticText, "", {100, 3, 165, 21}},
-      {903, K::StaticText, "", {180, 3, 285, 21}},   {904, K::StaticText, "", {300, 3, 345, 21}},
-      {905, K::StaticText, "", {360, 1, 670, 19}},   {201, K::PushButton, "&Run", {0, 22, 61, 47}},
+      {901, K::StaticText, "", {10, 3, 85, 21}},
+      {902, K::StaticText, "", {100, 3, 165, 21}},
+      {903, K::StaticText, "", {180, 3, 285, 21}},
+      {904, K::StaticText, "", {300, 3, 345, 21}},
+      {905, K::StaticText, "", {360, 1, 670, 19}},
+      {201, K::PushButton, "&Run", {0, 22, 61, 47}},
       {202, K::PushButton, "&Pause", {60, 22, 121, 47}},
       {203, K::PushButton, "&Stop", {120, 22, 181, 47}},
       {204, K::PushButton, "&Cont", {180, 22, 241, 47}},
@@ -126,9 +147,9 @@ TEST_F(AppTest, MenuItemKeyAndButtonOfOneCommandActAlike) {
 // Commands whose dialogs are not in this version say so instead of doing nothing.
 TEST_F(AppTest, CommandsNotYetBuiltSaySo) {
   Start();
-  const int commands[] = {CmPageSetup, CmPrint,         CmMeasurement, CmDescription,
-                          CmTimeAxis,  CmFrequencyAxis, CmInput,       CmPeriod,
-                          CmBaseFrequency, CmGraphSetup, CmHelpIndex,  CmModuleInfo,
+  const int commands[] = {CmPageSetup,     CmPrint,         CmMeasurement, CmDescription,
+                          CmTimeAxis,      CmFrequencyAxis, CmInput,       CmPeriod,
+                          CmBaseFrequency, CmGraphSetup,    CmHelpIndex,   CmModuleInfo,
                           CmAbout};
   for (int command : commands) {
     const auto before = host_.Messages().size();

@@ -1,7 +1,6 @@
 // The Methods menu: items, numbers, check mark and which settings are current.
-#include "methods/method_table.h"
-
 #include "app_fixture.h"
+#include "methods/method_table.h"
 
 namespace tolvane::testing {
 namespace {
@@ -41,14 +40,12 @@ TEST_F(MethodsTest, InsertingGivesTheNewMethodTheNextNumberAndTheCheckMark) {
   EXPECT_EQ(Items(), (std::vector<std::string>{"518 &0 - Standard", "519 &1 - A *"}));
   EXPECT_EQ(Window().Configuration().Methods[0].Description.View(), "settings of A");
   Insert("B", "settings of B");
-  EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Standard", "518 &1 - A",
-                                                "519 &2 - B *"}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Standard", "518 &1 - A", "519 &2 - B *"}));
   // Choosing a method loads all its settings and redraws with empty fields.
   host_.SetControlText(FieldTime, "1.0 s");
   host_.ChooseMenu(518);
   EXPECT_EQ(Window().Settings().Description.View(), "settings of A");
-  EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Standard", "518 &1 - A *",
-                                                "519 &2 - B"}));
+  EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Standard", "518 &1 - A *", "519 &2 - B"}));
   EXPECT_EQ(Field(FieldTime), "");
 }
 
@@ -131,8 +128,8 @@ TEST_F(MethodsTest, StoredMethodsAppearInTheMenuAtStart) {
   std::ofstream(Path("tolvane.ini"), std::ios::binary)
       .write(reinterpret_cast<const char*>(&stored), sizeof stored);
   Start();
-  EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Oldest", "518 &1 - Middle *",
-                                                "519 &2 - Newest"}));
+  EXPECT_EQ(Items(),
+            (std::vector<std::string>{"517 &0 - Oldest", "518 &1 - Middle *", "519 &2 - Newest"}));
   EXPECT_EQ(Window().Settings().Description.View(), "middle");
 }
 
@@ -143,9 +140,9 @@ TEST(ReadInteger, ReadsTheWholeTextOrReportsWhereItStops) {
     int errorPosition;
   };
   const Case cases[] = {
-      {"1", 1, 0},       {"  12", 12, 0},  {"+3", 3, 0},  {"-1", -1, 0},
-      {"$1F", 31, 0},    {"$a", 10, 0},    {"1 ", {}, 2}, {"", {}, 1},
-      {"x", {}, 1},      {"1x", {}, 2},    {"$", {}, 2},  {"99999999999", {}, 10},
+      {"1", 1, 0},    {"  12", 12, 0}, {"+3", 3, 0},  {"-1", -1, 0},
+      {"$1F", 31, 0}, {"$a", 10, 0},   {"1 ", {}, 2}, {"", {}, 1},
+      {"x", {}, 1},   {"1x", {}, 2},   {"$", {}, 2},  {"99999999999", {}, 10},
   };
   for (const Case& c : cases) {
     int error = -1;
