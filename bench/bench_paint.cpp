@@ -2,7 +2,6 @@
 // next to Qt drawing the same polyline onto an image of the same size.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -15,6 +14,7 @@
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
 #include "platform/qt/qt_image_context.h"
+#include "qt_application.h"
 #include "ratio.h"
 #include "units/quantity.h"
 
@@ -54,17 +54,8 @@ struct Scene {
   double base = 10e6;
 };
 
-// Text drawing needs the application object for its fonts.
-QGuiApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_paint";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-  return app;
-}
-
 const Scene& TheScene() {
-  App();
+  bench::Application();
   static const Scene scene;
   return scene;
 }

@@ -3,7 +3,6 @@
 // the experiment.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <deque>
@@ -13,6 +12,7 @@
 #include "app/main_window.h"
 #include "platform/qt/qt_image_context.h"
 #include "platform/system.h"
+#include "qt_application.h"
 #include "ratio.h"
 #include "resources/main_resources.h"
 
@@ -106,17 +106,9 @@ class SteppedClock final : public platform::Clock {
   std::uint32_t now_ = 0;
 };
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "bench_tick";
-  static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
-}
-
 // Records `before` points, then times ticks that each record one more.
 void TickWith(benchmark::State& state, int before) {
-  App();
+  bench::Application();
   BenchHost host;
   ReadyMeter meter;
   SteppedClock clock;

@@ -104,6 +104,7 @@ class MainWindow : public platform::Window {
   void StopButton();
   void ContinueButton();
   void Resume();
+  bool ResumeOrStart();
   bool ClaimDevice();
   void ReleaseDevice();
   bool PrepareRun();

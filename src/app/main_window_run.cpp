@@ -100,17 +100,19 @@ void MainWindow::Resume() {
   startTime_ += clock_.Now() - holdTime_;
 }
 
-void MainWindow::RunButton() {
-  switch (runState_) {
-    case RunState::Measuring:
-      return;
-    case RunState::Paused:
-      Resume();
-      return;
-    case RunState::Stopped:
-    case RunState::Watching:
-      break;
+// Run and Continue do nothing while measuring and resume a paused run;
+// true when neither was the case and a run is still to be started.
+bool MainWindow::ResumeOrStart() {
+  if (runState_ == RunState::Measuring) return false;
+  if (runState_ == RunState::Paused) {
+    Resume();
+    return false;
   }
+  return true;
+}
+
+void MainWindow::RunButton() {
+  if (!ResumeOrStart()) return;
   if (!ConfirmDiscard()) {
     StopButton();
     return;
@@ -165,16 +167,7 @@ void MainWindow::StopButton() {
 }
 
 void MainWindow::ContinueButton() {
-  switch (runState_) {
-    case RunState::Measuring:
-      return;
-    case RunState::Paused:
-      Resume();
-      return;
-    case RunState::Stopped:
-    case RunState::Watching:
-      break;
-  }
+  if (!ResumeOrStart()) return;
   if (!modified_) return;
   if (runState_ == RunState::Stopped && !PrepareRun()) return;
   runState_ = RunState::Measuring;
