@@ -278,6 +278,9 @@ void MainWindow::Paint(platform::DeviceContext& dc) {
   plotter_.PenUp = true;
   DrawFrame();
   PaintCurve(dc, mapping_, points_->All(), baseFrequency_, curvePen_, plotter_);
+  // The live context of a run was clipped to the plot as it was; after a
+  // resize the new points must be clipped to the new one.
+  if (drawDC_) TakeDrawContext();
 }
 
 void MainWindow::Redraw() {

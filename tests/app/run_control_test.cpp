@@ -66,6 +66,22 @@ TEST_F(AppTest, LiveDrawingAddsOnlyTheNewSegment) {
   EXPECT_EQ(host_.OpenContexts(), 0);
 }
 
+TEST_F(AppTest, LiveDrawingFollowsAResizeDuringTheRun) {
+  Start();
+  host_.ClickButton(CmRun);
+  Tick(1e6, 10);
+  host_.Resize({800, 600});
+  host_.PaintIfPending();
+  EXPECT_EQ(host_.OpenContexts(), 1);
+  Tick(2e6, 10);
+  const auto& live = *host_.Contexts().back();
+  EXPECT_EQ(live.State().clip, (platform::Rect{100, 70, 780, 575}));
+  // A repaint starts a new line, on the new scales: x = 100 + round(20 * 6.8).
+  EXPECT_EQ(live.Strings().back(), "MoveTo(236,524)");
+  host_.ClickButton(CmStop);
+  EXPECT_EQ(host_.OpenContexts(), 0);
+}
+
 TEST_F(AppTest, PauseHoldsTheRunClock) {
   Start();
   host_.ClickButton(CmRun);
