@@ -35,9 +35,9 @@ class BenchHost final : public platform::WindowHost {
     window_->Resized({1280, 800});
   }
   void Destroy() override {}
-  void CreateControl(const platform::ControlSpec& spec) override {
-    if (spec.kind == platform::ControlKind::StaticText)
-      labels_[spec.id] = std::make_unique<QLabel>();
+  void CreateControl(const platform::ControlSpec& control) override {
+    if (control.kind == platform::ControlKind::StaticText)
+      labels_[control.id] = std::make_unique<QLabel>();
   }
   void SetControlText(int id, std::string_view text) override {
     if (auto it = labels_.find(id); it != labels_.end()) {

@@ -215,9 +215,9 @@ void MainWindow::Exit() { Teardown(); }
 void MainWindow::CloseRequested() { Teardown(); }
 
 platform::Answer MainWindow::ShowMessage(int number) {
-  const auto spec = MessageFor(number);
-  if (!spec) return Answer::None;
-  return Host().ShowMessage(*spec);
+  const auto message = MessageFor(number);
+  if (!message) return Answer::None;
+  return Host().ShowMessage(*message);
 }
 
 // ---------------------------------------------------------------------------

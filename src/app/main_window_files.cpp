@@ -62,13 +62,13 @@ void MainWindow::Open() {
   if (!ConfirmDiscard()) return;
   ClearExperiment();
   Redraw();
-  FileDialogSpec spec;
-  spec.filters = {kExperimentFilter};
-  spec.filterIndex = openFilterIndex_;
-  spec.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
-  spec.defaultExtension = "tvd";
-  spec.mustExist = true;
-  const FileDialogResult result = Host().OpenFileDialog(spec);
+  FileDialogSpec request;
+  request.filters = {kExperimentFilter};
+  request.filterIndex = openFilterIndex_;
+  request.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
+  request.defaultExtension = "tvd";
+  request.mustExist = true;
+  const FileDialogResult result = Host().OpenFileDialog(request);
   if (result.accepted) {
     BusyCursor busy(Host());
     ReadExperimentFile(result.path);
@@ -115,14 +115,14 @@ void MainWindow::Save() {
 }
 
 void MainWindow::SaveAs() {
-  FileDialogSpec spec;
-  spec.filters = {kExperimentFilter, kTextFilter};
-  spec.filterIndex = saveFilterIndex_;
-  spec.initialName = untitled_ ? std::string() : fileTitle_;
-  spec.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
-  spec.defaultExtension = "tvd";
-  spec.confirmOverwrite = true;
-  const FileDialogResult result = Host().SaveFileDialog(spec);
+  FileDialogSpec request;
+  request.filters = {kExperimentFilter, kTextFilter};
+  request.filterIndex = saveFilterIndex_;
+  request.initialName = untitled_ ? std::string() : fileTitle_;
+  request.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
+  request.defaultExtension = "tvd";
+  request.confirmOverwrite = true;
+  const FileDialogResult result = Host().SaveFileDialog(request);
   if (result.accepted) {
     BusyCursor busy(Host());
     if (result.filterIndex == kTextFileType) {

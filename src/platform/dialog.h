@@ -20,7 +20,7 @@ class DialogHost {
   virtual int SelectedListItem(int id) const = 0;  // -1 when none
   virtual void SetTimer(int id, unsigned milliseconds) = 0;
   virtual void KillTimer(int id) = 0;
-  virtual Answer ShowMessage(const MessageBoxSpec& spec) = 0;
+  virtual Answer ShowMessage(const MessageBoxSpec& box) = 0;
 };
 
 // The behaviour of a modal dialog built from a template. The host creates the

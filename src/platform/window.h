@@ -51,7 +51,7 @@ class WindowHost {
   virtual void Destroy() = 0;
 
   // Child controls, addressed by id (-1 for anonymous frames).
-  virtual void CreateControl(const ControlSpec& spec) = 0;
+  virtual void CreateControl(const ControlSpec& control) = 0;
   virtual void SetControlText(int id, std::string_view text) = 0;
   virtual std::string ControlText(int id) const = 0;
 
@@ -78,10 +78,10 @@ class WindowHost {
   // pending repaint request is dropped.
   virtual void ValidateAll() = 0;
 
-  virtual Answer ShowMessage(const MessageBoxSpec& spec) = 0;
+  virtual Answer ShowMessage(const MessageBoxSpec& box) = 0;
   virtual Answer RunDialog(Dialog& dialog) = 0;
-  virtual FileDialogResult OpenFileDialog(const FileDialogSpec& spec) = 0;
-  virtual FileDialogResult SaveFileDialog(const FileDialogSpec& spec) = 0;
+  virtual FileDialogResult OpenFileDialog(const FileDialogSpec& request) = 0;
+  virtual FileDialogResult SaveFileDialog(const FileDialogSpec& request) = 0;
 
   virtual void SetCursor(CursorShape shape) = 0;
   virtual bool IsKeyDown(ModifierKey key) const = 0;

@@ -160,11 +160,11 @@ TEST(MessageTable, NumbersOutsideTheTableShowNothing) {
       {9, "Invalid number of input", platform::MessageButtons::Ok},
   };
   for (const auto& row : rows) {
-    const auto spec = MessageFor(row.number);
-    ASSERT_TRUE(spec) << row.number;
-    EXPECT_EQ(spec->text, row.text);
-    EXPECT_EQ(spec->buttons, row.buttons);
-    EXPECT_EQ(spec->caption, "Tolvane");
+    const auto message = MessageFor(row.number);
+    ASSERT_TRUE(message) << row.number;
+    EXPECT_EQ(message->text, row.text);
+    EXPECT_EQ(message->buttons, row.buttons);
+    EXPECT_EQ(message->caption, "Tolvane");
   }
 }
 

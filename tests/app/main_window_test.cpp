@@ -106,14 +106,14 @@ TEST_F(AppTest, StatusStripAndToolbarStandWhereTheTablesPutThem) {
   for (const Row& row : rows) {
     const auto* control = host_.FindControl(row.id);
     ASSERT_NE(control, nullptr) << row.id;
-    EXPECT_EQ(control->spec.kind, row.kind) << row.id;
+    EXPECT_EQ(control->definition.kind, row.kind) << row.id;
     EXPECT_EQ(control->text, row.text) << row.id;
-    EXPECT_EQ(control->spec.rect, row.rect) << row.id;
+    EXPECT_EQ(control->definition.rect, row.rect) << row.id;
   }
   // Five frames first, then the five fields, then the nine buttons.
   ASSERT_EQ(host_.Controls().size(), 19u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(host_.Controls()[i].spec.kind, K::BlackFrame);
-  EXPECT_EQ(host_.Controls()[4].spec.rect, (platform::Rect{350, -1, 1250, 23}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(host_.Controls()[i].definition.kind, K::BlackFrame);
+  EXPECT_EQ(host_.Controls()[4].definition.rect, (platform::Rect{350, -1, 1250, 23}));
 }
 
 // Menu items, keys and buttons of the same number reach one handler.

@@ -56,20 +56,20 @@ void HeadlessHost::Create() {
   Resize(client_);
 }
 
-void HeadlessHost::CreateControl(const platform::ControlSpec& spec) {
-  controls_.push_back({spec, spec.text});
+void HeadlessHost::CreateControl(const platform::ControlSpec& control) {
+  controls_.push_back({control, control.text});
 }
 
 const HeadlessHost::Control* HeadlessHost::FindControl(int id) const {
   for (const auto& c : controls_) {
-    if (c.spec.id == id) return &c;
+    if (c.definition.id == id) return &c;
   }
   return nullptr;
 }
 
 void HeadlessHost::SetControlText(int id, std::string_view text) {
   for (auto& c : controls_) {
-    if (c.spec.id == id) {
+    if (c.definition.id == id) {
       c.text = text;
       return;
     }
@@ -177,24 +177,24 @@ std::unique_ptr<platform::DeviceContext> HeadlessHost::GetDC() {
   return std::make_unique<HeldContext>(recording, openContexts_);
 }
 
-Answer HeadlessHost::NextMessageAnswer(const platform::MessageBoxSpec& spec) {
+Answer HeadlessHost::NextMessageAnswer(const platform::MessageBoxSpec& box) {
   if (messageAnswers_.empty()) {
-    ADD_FAILURE() << "unexpected message box: " << spec.text;
-    return spec.buttons == platform::MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+    ADD_FAILURE() << "unexpected message box: " << box.text;
+    return box.buttons == platform::MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
   }
   const Answer answer = messageAnswers_.front();
   messageAnswers_.pop_front();
   return answer;
 }
 
-Answer HeadlessHost::ShowMessage(const platform::MessageBoxSpec& spec) {
-  messages_.push_back(spec);
+Answer HeadlessHost::ShowMessage(const platform::MessageBoxSpec& box) {
+  messages_.push_back(box);
   // A box with only OK needs no script: OK is the only answer.
-  if (spec.buttons == platform::MessageButtons::Ok &&
+  if (box.buttons == platform::MessageButtons::Ok &&
       (messageAnswers_.empty() || messageAnswers_.front() != Answer::Ok)) {
     return Answer::Ok;
   }
-  return NextMessageAnswer(spec);
+  return NextMessageAnswer(box);
 }
 
 Answer HeadlessHost::RunDialog(platform::Dialog& dialog) {
@@ -210,19 +210,19 @@ Answer HeadlessHost::RunDialog(platform::Dialog& dialog) {
   return script(dialog, host);
 }
 
-platform::FileDialogResult HeadlessHost::OpenFileDialog(const platform::FileDialogSpec& spec) {
-  fileDialogs_.push_back(spec);
+platform::FileDialogResult HeadlessHost::OpenFileDialog(const platform::FileDialogSpec& request) {
+  fileDialogs_.push_back(request);
   if (fileAnswers_.empty()) {
     ADD_FAILURE() << "unexpected open dialog";
-    return {false, "", "", spec.initialFolder, spec.filterIndex};
+    return {false, "", "", request.initialFolder, request.filterIndex};
   }
   auto answer = fileAnswers_.front();
   fileAnswers_.pop_front();
   return answer;
 }
 
-platform::FileDialogResult HeadlessHost::SaveFileDialog(const platform::FileDialogSpec& spec) {
-  return OpenFileDialog(spec);
+platform::FileDialogResult HeadlessHost::SaveFileDialog(const platform::FileDialogSpec& request) {
+  return OpenFileDialog(request);
 }
 
 bool HeadlessHost::IsKeyDown(platform::ModifierKey key) const {
@@ -240,7 +240,7 @@ void HeadlessHost::ChooseMenu(int command) {
 
 void HeadlessHost::ClickButton(int id) {
   const Control* c = FindControl(id);
-  if (!c || c->spec.kind != platform::ControlKind::PushButton) {
+  if (!c || c->definition.kind != platform::ControlKind::PushButton) {
     ADD_FAILURE() << "no button " << id;
     return;
   }
@@ -312,8 +312,8 @@ std::vector<std::string> HeadlessDialogHost::ListItems(int id) const {
   return it == lists_.end() ? std::vector<std::string>{} : it->second;
 }
 
-Answer HeadlessDialogHost::ShowMessage(const platform::MessageBoxSpec& spec) {
-  messages_.push_back(spec);
+Answer HeadlessDialogHost::ShowMessage(const platform::MessageBoxSpec& box) {
+  messages_.push_back(box);
   if (answers_.empty()) return Answer::Ok;
   const Answer a = answers_.front();
   answers_.pop_front();

@@ -29,7 +29,7 @@ class HeadlessHost final : public platform::WindowHost {
     std::vector<MenuEntry> items;
   };
   struct Control {
-    platform::ControlSpec spec;
+    platform::ControlSpec definition;
     std::string text;
   };
   // A scripted dialog: it sees the dialog's controls after set-up, may type
@@ -46,7 +46,7 @@ class HeadlessHost final : public platform::WindowHost {
   platform::Size ClientSize() const override { return client_; }
   void Create() override;
   void Destroy() override { destroyed_ = true; }
-  void CreateControl(const platform::ControlSpec& spec) override;
+  void CreateControl(const platform::ControlSpec& control) override;
   void SetControlText(int id, std::string_view text) override;
   std::string ControlText(int id) const override;
   void SetMenu(const platform::MenuResource& menu) override;
@@ -61,10 +61,10 @@ class HeadlessHost final : public platform::WindowHost {
   void KillTimer(int id) override { timers_.erase(id); }
   std::unique_ptr<platform::DeviceContext> GetDC() override;
   void ValidateAll() override { paintPending_ = false; }
-  platform::Answer ShowMessage(const platform::MessageBoxSpec& spec) override;
+  platform::Answer ShowMessage(const platform::MessageBoxSpec& box) override;
   platform::Answer RunDialog(platform::Dialog& dialog) override;
-  platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec& spec) override;
-  platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec& spec) override;
+  platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec& request) override;
+  platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec& request) override;
   void SetCursor(platform::CursorShape shape) override { cursors_.push_back(shape); }
   bool IsKeyDown(platform::ModifierKey key) const override;
 
@@ -113,7 +113,7 @@ class HeadlessHost final : public platform::WindowHost {
 
  private:
   MenuEntry* FindMenuItemMutable(int command);
-  platform::Answer NextMessageAnswer(const platform::MessageBoxSpec& spec);
+  platform::Answer NextMessageAnswer(const platform::MessageBoxSpec& box);
 
   platform::Window* window_ = nullptr;
   platform::Size client_;
@@ -152,7 +152,7 @@ class HeadlessDialogHost final : public platform::DialogHost {
   int SelectedListItem(int id) const override;
   void SetTimer(int id, unsigned milliseconds) override { timers_[id] = milliseconds; }
   void KillTimer(int id) override { timers_.erase(id); }
-  platform::Answer ShowMessage(const platform::MessageBoxSpec& spec) override;
+  platform::Answer ShowMessage(const platform::MessageBoxSpec& box) override;
 
   // Presses OK: the dialog decides whether it closes.
   bool PressOk(platform::Dialog& dialog) { return dialog.Ok(*this); }
