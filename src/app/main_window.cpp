@@ -50,14 +50,12 @@ void MainWindow::SetupWindow() {
   Host().CheckMenuItem(CmSlopeAnalysis, common_.SlopeAnalysis == kSlopeAnalysisOn);
   marker1_ = marker2_ = {-1, -1};
   marker1Shown_ = marker2Shown_ = false;
-  zoomed_ = false;
   for (int i = 1; i <= configuration_.LastMethodIndex; ++i) {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
   RefreshMethods();
   if (!configurationProblem_.empty()) {
-    Host().ShowMessage({configurationProblem_, kApplicationName, platform::MessageButtons::Ok,
-                        platform::MessageIcon::Exclamation});
+    Warn(configurationProblem_);
     configurationProblem_.clear();
   }
 }
@@ -214,6 +212,11 @@ void MainWindow::Exit() { Teardown(); }
 
 void MainWindow::CloseRequested() { Teardown(); }
 
+void MainWindow::Warn(const std::string& text) {
+  Host().ShowMessage(
+      {text, kApplicationName, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation});
+}
+
 platform::Answer MainWindow::ShowMessage(int number) {
   const auto message = MessageFor(number);
   if (!message) return Answer::None;
@@ -243,11 +246,9 @@ void MainWindow::WriteConfiguration() {
   configuration_.Common = common_;
   std::string error;
   if (!SaveConfigurationFile(startDirectory_, configuration_, &error)) {
-    Host().ShowMessage({"The configuration could not be written to " +
-                            (startDirectory_ / kConfigurationFileName).string() + ": " + error +
-                            ". The settings are kept in memory.",
-                        kApplicationName, platform::MessageButtons::Ok,
-                        platform::MessageIcon::Exclamation});
+    Warn("The configuration could not be written to " +
+         (startDirectory_ / kConfigurationFileName).string() + ": " + error +
+         ". The settings are kept in memory.");
   }
   Redraw();
 }

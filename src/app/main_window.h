@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,8 @@ class MainWindow : public platform::Window {
   bool ConfirmDiscard();
   void ClearExperiment();
   platform::Answer ShowMessage(int number);
+  // A message of its own, titled "Tolvane", with an exclamation mark and OK.
+  void Warn(const std::string& text);
 
   // Read access for the status of the experiment (tests and the report).
   RunState State() const { return runState_; }
@@ -70,10 +73,8 @@ class MainWindow : public platform::Window {
   bool IsUntitled() const { return untitled_; }
   bool IsDeviceClaimed() const { return deviceClaimed_; }
   const std::string& FileTitle() const { return fileTitle_; }
-  const std::filesystem::path& FilePath() const { return filePath_; }
   const platform::Rect& PlotRect() const { return plotRect_; }
   const PlotMapping& Mapping() const { return mapping_; }
-  const std::filesystem::path& StartDirectory() const { return startDirectory_; }
 
  private:
   // The command map: which handler a command number reaches.
@@ -132,6 +133,10 @@ class MainWindow : public platform::Window {
   bool ReadExperimentFile(const std::filesystem::path& path);
   bool WriteExperimentFile(const std::filesystem::path& path);
   bool WriteTextFile(const std::filesystem::path& path);
+  enum class WriteOutcome { NoSpace, Failed, Written };
+  WriteOutcome WriteWithProgress(const std::filesystem::path& path, std::uint64_t spaceNeeded,
+                                 std::string_view progress, std::span<const std::uint8_t> bytes,
+                                 std::string& error);
   void UpdateCaption();
   void RememberFolder(const std::string& folder);
 
@@ -193,7 +198,6 @@ class MainWindow : public platform::Window {
   platform::Point marker2_{-1, -1};
   bool marker1Shown_ = false;
   bool marker2Shown_ = false;
-  bool zoomed_ = false;
   bool closed_ = false;
   std::string configurationProblem_;  // shown once the window is up
 };

@@ -135,58 +135,61 @@ void MainWindow::SaveAs() {
   RememberFolder(result.folder);
 }
 
-bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
+// A save writes a whole file: the free-space check first, then the progress
+// text in the state field while the file is written; the field gets its text
+// back afterwards.
+MainWindow::WriteOutcome MainWindow::WriteWithProgress(const std::filesystem::path& path,
+                                                       std::uint64_t spaceNeeded,
+                                                       std::string_view progress,
+                                                       std::span<const std::uint8_t> bytes,
+                                                       std::string& error) {
   const auto free = services_.system.FreeSpace(path.parent_path());
-  if (!free || *free < kExperimentSpaceNeeded) {
+  if (!free || *free < spaceNeeded) {
     ShowMessage(MsgFullDisk);
-    return false;
+    return WriteOutcome::NoSpace;
   }
   const std::string kept = Host().ControlText(FieldState).substr(0, 20);
-  SetStatus(FieldState, "   Saving");
+  SetStatus(FieldState, progress);
+  const bool written = WriteFileReplacing(path, bytes, &error);
+  SetStatus(FieldState, kept);
+  return written ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
   std::string error;
-  const bool written = WriteFileReplacing(path, WriteExperiment(*points_, settings_), &error);
-  if (written) {
+  const WriteOutcome outcome = WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
+                                                 WriteExperiment(*points_, settings_), error);
+  if (outcome == WriteOutcome::NoSpace) return false;
+  if (outcome == WriteOutcome::Written) {
     fileTitle_ = FileNameOf(path);
     filePath_ = path;
     untitled_ = false;
     modified_ = false;
     UpdateCaption();
   }
-  SetStatus(FieldState, kept);
   Redraw();
-  if (!written) {
-    Host().ShowMessage({"The experiment could not be saved as " + path.string() + ": " + error +
-                            ". It is kept in memory, unsaved.",
-                        kApplicationName, platform::MessageButtons::Ok,
-                        platform::MessageIcon::Exclamation});
+  if (outcome == WriteOutcome::Failed) {
+    Warn("The experiment could not be saved as " + path.string() + ": " + error +
+         ". It is kept in memory, unsaved.");
   }
-  return written;
+  return outcome == WriteOutcome::Written;
 }
 
 bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
-  const auto free = services_.system.FreeSpace(path.parent_path());
-  if (!free || *free < ExportSpaceNeeded(points_->Count())) {
-    ShowMessage(MsgFullDisk);
-    return false;
-  }
-  const std::string kept = Host().ControlText(FieldState).substr(0, 20);
-  SetStatus(FieldState, "  Writting");
   const std::string text =
       ExportText(*points_, settings_, timeScale_, frequencyScale_, baseFrequency_);
   std::string error;
-  const bool written =
-      WriteFileReplacing(path,
-                         std::span<const std::uint8_t>(
-                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                         &error);
-  SetStatus(FieldState, kept);
+  const WriteOutcome outcome =
+      WriteWithProgress(path, ExportSpaceNeeded(points_->Count()), "  Writting",
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        error);
+  if (outcome == WriteOutcome::NoSpace) return false;
   Redraw();
-  if (!written) {
-    Host().ShowMessage({"The text file " + path.string() + " could not be written: " + error + ".",
-                        kApplicationName, platform::MessageButtons::Ok,
-                        platform::MessageIcon::Exclamation});
+  if (outcome == WriteOutcome::Failed) {
+    Warn("The text file " + path.string() + " could not be written: " + error + ".");
   }
-  return written;
+  return outcome == WriteOutcome::Written;
 }
 
 }  // namespace tolvane

@@ -132,40 +132,33 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::string* error,
                                                        std::uintmax_t maxBytes) {
-  std::vector<std::uint8_t> data;
-  if (!ReadFileInto(path, data, error, maxBytes)) return std::nullopt;
-  return data;
-}
-
-bool ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data,
-                  std::string* error, std::uintmax_t maxBytes) {
   Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!in.Valid()) {
     SetError(error, "cannot open the file: " + SystemMessage(errno));
-    return false;
+    return std::nullopt;
   }
   struct stat info {};
   if (::fstat(in.Get(), &info) != 0) {
     SetError(error, "cannot read the file: " + SystemMessage(errno));
-    return false;
+    return std::nullopt;
   }
   if (S_ISDIR(info.st_mode)) {
     SetError(error, "it is a folder, not a file");
-    return false;
+    return std::nullopt;
   }
   if (!S_ISREG(info.st_mode)) {
     SetError(error, "it is not a regular file");
-    return false;
+    return std::nullopt;
   }
   const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
     SetError(error, tooLarge);
-    return false;
+    return std::nullopt;
   }
 
   // One byte more than the file is said to hold, so that a file that grows
   // while it is read is noticed and still bounded by maxBytes.
-  data.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
     if (got == data.size()) {
@@ -177,17 +170,17 @@ bool ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& 
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(error, "cannot read the file: " + SystemMessage(errno));
-      return false;
+      return std::nullopt;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
     if (got > maxBytes) {
       SetError(error, tooLarge);
-      return false;
+      return std::nullopt;
     }
   }
   data.resize(got);
-  return true;
+  return data;
 }
 
 }  // namespace tolvane

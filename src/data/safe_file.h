@@ -30,8 +30,5 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::string* error,
                                                        std::uintmax_t maxBytes = kMaxReadBytes);
-// The same into a buffer that keeps its storage from one read to the next.
-bool ReadFileInto(const std::filesystem::path& path, std::vector<std::uint8_t>& data,
-                  std::string* error, std::uintmax_t maxBytes = kMaxReadBytes);
 
 }  // namespace tolvane

@@ -16,6 +16,13 @@ constexpr QRgb kBlack = 0xFF000000;
 constexpr Colour kRed = 0x0000FF;  // red in the lowest byte
 constexpr QRgb kRedPixel = 0xFFFF0000;
 
+// A white image of the format the window's backing image has.
+QImage WhiteImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(kWhite);
+  return image;
+}
+
 class ImageContextTest : public ::testing::Test {
  protected:
   ImageContextTest() : image_(64, 48, QImage::Format_RGB32) { image_.fill(kWhite); }
@@ -248,10 +255,8 @@ TEST_F(ImageContextTest, ClippedCurvesKeepTheirPixelsInside) {
   points.push_back({40, -32000});
   points.push_back({10, 10});
   for (RasterOp op : {RasterOp::CopyPen, RasterOp::Not}) {
-    QImage clipped(64, 48, QImage::Format_RGB32);
-    QImage whole(64, 48, QImage::Format_RGB32);
-    clipped.fill(kWhite);
-    whole.fill(kWhite);
+    QImage clipped = WhiteImage(64, 48);
+    QImage whole = WhiteImage(64, 48);
     {
       QtImageContext a(clipped);
       QtImageContext b(whole);
@@ -279,10 +284,8 @@ TEST_F(ImageContextTest, LinesAreTheSameBothWays) {
   const Point ends[][2] = {
       {{3, 4}, {50, 17}}, {{60, 2}, {7, 40}}, {{20, 45}, {29, 1}}, {{1, 1}, {40, 21}}};
   for (const auto& e : ends) {
-    QImage forth(64, 48, QImage::Format_RGB32);
-    QImage back(64, 48, QImage::Format_RGB32);
-    forth.fill(kWhite);
-    back.fill(kWhite);
+    QImage forth = WhiteImage(64, 48);
+    QImage back = WhiteImage(64, 48);
     {
       QtImageContext a(forth);
       QtImageContext b(back);
@@ -298,10 +301,8 @@ TEST_F(ImageContextTest, LinesAreTheSameBothWays) {
 }
 
 TEST_F(ImageContextTest, DrawingGoesToTheImageTheSurfaceHoldsNow) {
-  QImage first(32, 32, QImage::Format_RGB32);
-  QImage second(32, 32, QImage::Format_RGB32);
-  first.fill(kWhite);
-  second.fill(kWhite);
+  QImage first = WhiteImage(32, 32);
+  QImage second = WhiteImage(32, 32);
   auto surface = std::make_shared<QtImageSurface>(&first);
   int drawn = 0;
   surface->SetDrawnHandler([&drawn] { ++drawn; });
@@ -325,8 +326,7 @@ TEST_F(ImageContextTest, DrawingGoesToTheImageTheSurfaceHoldsNow) {
 }
 
 TEST_F(ImageContextTest, TextIsClippedToItsRectangleWithOpaqueBackground) {
-  QImage wide(200, 40, QImage::Format_RGB32);
-  wide.fill(kWhite);
+  QImage wide = WhiteImage(200, 40);
   {
     QtImageContext dc(wide);
     dc.SetBackgroundColour(kRed);
@@ -365,8 +365,7 @@ TEST_F(ImageContextTest, TextIsClippedToItsRectangleWithOpaqueBackground) {
 }
 
 TEST_F(ImageContextTest, TabsExpandToEightAverageCharacters) {
-  QImage wide(300, 40, QImage::Format_RGB32);
-  wide.fill(kWhite);
+  QImage wide = WhiteImage(300, 40);
   QtImageContext dc(wide);
   const int tab = dc.TextExtent("\t").width;
   const Size x = dc.TextExtent("X");

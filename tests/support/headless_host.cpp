@@ -51,7 +51,6 @@ class HeldContext final : public platform::DeviceContext {
 }  // namespace
 
 void HeadlessHost::Create() {
-  created_ = true;
   if (window_) window_->SetupWindow();
   Resize(client_);
 }

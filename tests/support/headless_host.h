@@ -120,7 +120,6 @@ class HeadlessHost final : public platform::WindowHost {
   std::string caption_;
   std::string icon_;
   bool destroyed_ = false;
-  bool created_ = false;
   bool paintPending_ = false;
   int paints_ = 0;
   std::vector<Control> controls_;
