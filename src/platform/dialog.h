@@ -49,8 +49,8 @@ class DialogHost {
   virtual std::unique_ptr<DeviceContext> GetDC() = 0;
 
   // The standard dialogs, owned by this dialog.
-  virtual Choosers& Choosers() = 0;
-  Answer ShowMessage(const MessageBoxSpec& box) { return Choosers().ShowMessage(box); }
+  virtual Choosers& StandardDialogs() = 0;
+  Answer ShowMessage(const MessageBoxSpec& box) { return StandardDialogs().ShowMessage(box); }
 };
 
 // The behaviour of a dialog built from a template. The host creates the

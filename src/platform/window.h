@@ -89,13 +89,13 @@ class WindowHost {
   virtual void DispatchPendingEvents() = 0;
 
   // The standard dialogs, owned by the window.
-  virtual Choosers& Choosers() = 0;
-  Answer ShowMessage(const MessageBoxSpec& box) { return Choosers().ShowMessage(box); }
+  virtual Choosers& StandardDialogs() = 0;
+  Answer ShowMessage(const MessageBoxSpec& box) { return StandardDialogs().ShowMessage(box); }
   FileDialogResult OpenFileDialog(const FileDialogSpec& request) {
-    return Choosers().OpenFileDialog(request);
+    return StandardDialogs().OpenFileDialog(request);
   }
   FileDialogResult SaveFileDialog(const FileDialogSpec& request) {
-    return Choosers().SaveFileDialog(request);
+    return StandardDialogs().SaveFileDialog(request);
   }
 
   virtual void SetCursor(CursorShape shape) = 0;
