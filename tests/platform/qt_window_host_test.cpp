@@ -21,6 +21,7 @@ namespace tolvane::platform::qt {
 namespace {
 
 using testing::PumpUntil;
+using testing::Rgb;
 
 struct CommandCall {
   int id;
