@@ -141,6 +141,29 @@ TEST_F(DialogHostTest, ControlsOfEachKindAndRadioGroupsSideBySide) {
   EXPECT_FALSE(box->shortcut().isEmpty());
 }
 
+TEST_F(DialogHostTest, RadioButtonsAndCheckBoxesGrowToShowTheirText) {
+  Dialog dialog({"NARROW",
+                 "Narrow",
+                 {0, 0, 180, 80},
+                 {{ControlKind::GroupBox, -1, "Mark type", {5, 5, 60, 40}, 0},
+                  {ControlKind::RadioButton, 301, "a rather long radio text", {10, 15, 30, 27}, 0},
+                  {ControlKind::RadioButton, 302, "x", {10, 27, 30, 39}, 0},
+                  {ControlKind::CheckBox, 303, "Stop if max time", {70, 15, 80, 27}, 0}}});
+  QtDialogHost host(dialog, host_.ClientWidget());
+  const DialogBaseUnits units = DialogBaseUnits::Of(host.Widget()->font());
+  const QRect group = units.ToPixels({5, 5, 60, 40});
+  QWidget* longRadio = host.Control(301);
+  QWidget* shortRadio = host.Control(302);
+  QWidget* box = host.Control(303);
+  // Cut at the group box, as far as it reaches.
+  EXPECT_GT(longRadio->width(), units.ToPixels({10, 15, 30, 27}).width());
+  EXPECT_LE(longRadio->geometry().right(), group.right());
+  EXPECT_LT(longRadio->width(), longRadio->sizeHint().width());
+  // What fits keeps its size; outside a group box it grows to its whole text.
+  EXPECT_EQ(shortRadio->geometry(), units.ToPixels({10, 27, 30, 39}));
+  EXPECT_GE(box->width(), box->sizeHint().width());
+}
+
 TEST_F(DialogHostTest, EnterEscAndTheCloseBoxAskOkAndCancel) {
   ScriptedDialog dialog;
   dialog.onOk = [&](DialogHost&) { return false; };  // kept open

@@ -24,6 +24,9 @@ int Scale(int value, int numerator, int denominator) {
                                        : -((-product + half) / denominator));
 }
 
+// Pixels kept free inside the right edge of a group box.
+constexpr int kGroupBorder = 3;
+
 // The hosts alive, so that a dialog window leads back to its host.
 std::vector<QtDialogHost*>& LiveHosts() {
   static std::vector<QtDialogHost*> hosts;
@@ -109,17 +112,35 @@ QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* owner)
   frame_->setFixedSize(std::max(1, area.width()), std::max(1, area.height()));
   if (owner != nullptr) frame_->move(owner->mapToGlobal(area.topLeft()));
   const QFontMetrics metrics(frame_->font());
-  for (const ControlSpec& control : t.controls) {
-    QRect pixels = units.ToPixels(control.rect);
-    // Labels were laid out for a narrower system font: one that would be cut
-    // grows to the right, as far as the dialog reaches.
-    if (control.kind == ControlKind::StaticText) {
-      const int needed = metrics.horizontalAdvance(ToQString(control.text)) + 2;
-      if (needed > pixels.width()) {
-        pixels.setWidth(std::min(needed, std::max(pixels.width(), area.width() - pixels.left())));
+  // The templates were laid out for a narrower system font: a label, radio
+  // button or check box whose text would be cut grows to the right, as far
+  // as the dialog reaches; a radio button or check box in a group box stays
+  // inside the box.
+  const auto grown = [&](const QRect& pixels, int needed, bool keepInGroup) {
+    if (needed <= pixels.width()) return pixels;
+    int right = area.width();
+    if (keepInGroup) {
+      for (const ControlSpec& group : t.controls) {
+        if (group.kind != ControlKind::GroupBox) continue;
+        const QRect box = units.ToPixels(group.rect);
+        if (box.contains(pixels.center())) right = std::min(right, box.right() - kGroupBorder);
       }
     }
-    controls_.Create(control, pixels);
+    QRect result = pixels;
+    result.setWidth(std::min(needed, std::max(pixels.width(), right - pixels.left())));
+    return result;
+  };
+  for (const ControlSpec& control : t.controls) {
+    const QRect pixels = units.ToPixels(control.rect);
+    if (control.kind == ControlKind::StaticText) {
+      const int needed = metrics.horizontalAdvance(ToQString(control.text)) + 2;
+      controls_.Create(control, grown(pixels, needed, false));
+      continue;
+    }
+    QWidget* widget = controls_.Create(control, pixels);
+    if (control.kind == ControlKind::RadioButton || control.kind == ControlKind::CheckBox) {
+      widget->setGeometry(grown(pixels, widget->sizeHint().width(), true));
+    }
   }
   FollowSize();
   surface_->SetDrawnHandler([this] {
