@@ -182,6 +182,12 @@ TEST_F(DialogHostTest, EnterEscAndTheCloseBoxAskOkAndCancel) {
   QTest::keyClick(line, Qt::Key_Return);
   EXPECT_EQ(dialog.commands, (std::vector<int>{208}));
   EXPECT_EQ(dialog.oks, 1);
+  // Not while OK is disabled.
+  host.EnableControl(kIdOk, false);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(dialog.oks, 1);
+  host.EnableControl(kIdOk, true);
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_EQ(dialog.cancels, 1);
   frame->close();  // the close box

@@ -26,8 +26,6 @@ class QtChoosers final : public Choosers {
   bool ChooseFont(Font& font, Colour& colour, const FontChooserOptions& options) override;
   bool PrintDialog(PrintDialogState& state) override;
 
-  QWidget* Owner() const { return owner_; }
-
  private:
   QPointer<QWidget> owner_;  // none once the owner is gone: the dialogs stand alone
 };

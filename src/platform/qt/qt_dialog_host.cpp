@@ -50,10 +50,10 @@ QRect DialogBaseUnits::ToPixels(const Rect& r) const {
                Scale(r.Width(), averageCharWidth, 4), Scale(r.Height(), charHeight, 8));
 }
 
-// Enter is OK wherever the focus is, except in a multi-line edit (where it
-// starts a new line) and on a push button (which it presses). Esc and the
-// close box ask the dialog's Cancel. The backing image is painted under the
-// controls.
+// Enter presses the default button wherever the focus is, except in a
+// multi-line edit (where it starts a new line) and on a push button (which it
+// presses). Esc and the close box ask the dialog's Cancel. The backing image
+// is painted under the controls.
 class QtDialogHost::Frame : public QDialog {
  public:
   Frame(QtDialogHost& host, QWidget* owner) : QDialog(owner), host_(host) {}
@@ -72,8 +72,10 @@ class QtDialogHost::Frame : public QDialog {
       } else {
         QPushButton* target = nullptr;
         for (QPushButton* button : findChildren<QPushButton*>()) {
-          if (button->isDefault() && button->isEnabled()) target = button;
+          if (button->isDefault()) target = button;
         }
+        // A disabled default button takes no Enter; a dialog without one
+        // hears it as OK.
         if (target != nullptr) {
           target->click();
         } else {

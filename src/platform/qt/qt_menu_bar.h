@@ -37,8 +37,6 @@ class QtMenuBar {
 
   // The item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
-  // The popups, left to right.
-  const std::vector<QMenu*>& Popups() const { return popups_; }
 
  private:
   struct Item {
@@ -51,7 +49,7 @@ class QtMenuBar {
 
   QMenuBar* bar_;
   std::function<void(int)> chosen_;
-  std::vector<QMenu*> popups_;  // owned by the menu bar
+  std::vector<QMenu*> popups_;  // left to right, owned by the menu bar
 };
 
 }  // namespace tolvane::platform::qt

@@ -1,13 +1,11 @@
 #include "platform/qt/qt_window_host.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -117,9 +115,8 @@ QtWindowHost::QtWindowHost()
       client_(new ClientArea(*this, frame_.get())),
       controls_(client_, QtControlSet::Owner::Window,
                 [this](int id) { SendCommand(id, CommandSource::Button); }),
-      menu_(std::make_unique<QtMenuBar>(
-          frame_->menuBar(), [this](int command) { SendCommand(command, CommandSource::Menu); })),
-      choosers_(std::make_unique<QtChoosers>(frame_.get())),
+      menu_(frame_->menuBar(), [this](int command) { SendCommand(command, CommandSource::Menu); }),
+      choosers_(frame_.get()),
       surface_(std::make_shared<QtImageSurface>(&image_)) {
   frame_->setCentralWidget(client_);
   surface_->SetDrawnHandler([this] {
@@ -296,25 +293,25 @@ void QtWindowHost::SetControlText(int id, std::string_view text) { controls_.Set
 
 std::string QtWindowHost::ControlText(int id) const { return controls_.Text(id); }
 
-void QtWindowHost::SetMenu(const MenuResource& menu) { menu_->Set(menu); }
+void QtWindowHost::SetMenu(const MenuResource& menu) { menu_.Set(menu); }
 
 bool QtWindowHost::CheckMenuItem(int command, bool checked) {
-  return menu_->Check(command, checked);
+  return menu_.Check(command, checked);
 }
 
-bool QtWindowHost::IsMenuItemChecked(int command) const { return menu_->IsChecked(command); }
+bool QtWindowHost::IsMenuItemChecked(int command) const { return menu_.IsChecked(command); }
 
 bool QtWindowHost::InsertMenuItem(int beforeCommand, int command, std::string_view text) {
-  return menu_->Insert(beforeCommand, command, text);
+  return menu_.Insert(beforeCommand, command, text);
 }
 
-bool QtWindowHost::DeleteMenuItem(int command) { return menu_->Delete(command); }
+bool QtWindowHost::DeleteMenuItem(int command) { return menu_.Delete(command); }
 
 bool QtWindowHost::ModifyMenuItem(int command, std::string_view text) {
-  return menu_->Modify(command, text);
+  return menu_.Modify(command, text);
 }
 
-std::string QtWindowHost::MenuItemText(int command) const { return menu_->Text(command); }
+std::string QtWindowHost::MenuItemText(int command) const { return menu_.Text(command); }
 
 void QtWindowHost::SendCommand(int command, CommandSource source) {
   if (window_ != nullptr && !destroyed_) window_->Command(command, source);

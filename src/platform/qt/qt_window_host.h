@@ -71,7 +71,7 @@ class QtWindowHost final : public WindowHost {
   Answer RunDialog(Dialog& dialog) override;
   std::unique_ptr<ModelessDialog> OpenModelessDialog(Dialog& dialog) override;
   void DispatchPendingEvents() override;
-  platform::Choosers& StandardDialogs() override { return *choosers_; }
+  platform::Choosers& StandardDialogs() override { return choosers_; }
 
   void SetCursor(CursorShape shape) override;
   bool IsKeyDown(ModifierKey key) const override;
@@ -83,8 +83,7 @@ class QtWindowHost final : public WindowHost {
   bool PaintPending() const { return paintNeeded_; }
   bool IsDestroyed() const { return destroyed_; }
   QWidget* Control(int id) const { return controls_.Find(id); }
-  QAction* MenuAction(int command) const { return menu_->Action(command); }
-  const QtMenuBar& MenuBar() const { return *menu_; }
+  QAction* MenuAction(int command) const { return menu_.Action(command); }
   const QtTimerSet& Timers() const { return timers_; }
 
   // Windows created and not yet destroyed; the application's loop runs while
@@ -112,8 +111,8 @@ class QtWindowHost final : public WindowHost {
   std::unique_ptr<Frame> frame_;
   ClientArea* client_;  // owned by the frame
   QtControlSet controls_;
-  std::unique_ptr<QtMenuBar> menu_;
-  std::unique_ptr<QtChoosers> choosers_;
+  QtMenuBar menu_;
+  QtChoosers choosers_;
   std::vector<QShortcut*> shortcuts_;  // children of the frame
   QImage image_;
   std::shared_ptr<QtImageSurface> surface_;
