@@ -150,7 +150,8 @@ TEST_F(DialogHostTest, RadioButtonsAndCheckBoxesGrowToShowTheirText) {
                   {ControlKind::RadioButton, 302, "x", {10, 27, 30, 39}, 0},
                   {ControlKind::CheckBox, 303, "Stop if max time", {70, 15, 80, 27}, 0}}});
   QtDialogHost host(dialog, host_.ClientWidget());
-  const DialogBaseUnits units = DialogBaseUnits::Of(host.Widget()->font());
+  constexpr DialogBaseUnits units = DialogBaseUnits::SystemFont();
+  EXPECT_EQ(host.Widget()->size(), QSize(360, 160));  // two pixels a unit
   const QRect group = units.ToPixels({5, 5, 60, 40});
   QWidget* longRadio = host.Control(301);
   QWidget* shortRadio = host.Control(302);

@@ -35,16 +35,6 @@ std::vector<QtDialogHost*>& LiveHosts() {
 
 }  // namespace
 
-DialogBaseUnits DialogBaseUnits::Of(const QFont& font) {
-  const QFontMetrics metrics(font);
-  static const QString kAlphabet =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  DialogBaseUnits units;
-  units.averageCharWidth = std::max(1, (metrics.horizontalAdvance(kAlphabet) + 26) / 52);
-  units.charHeight = std::max(1, metrics.height());
-  return units;
-}
-
 QRect DialogBaseUnits::ToPixels(const Rect& r) const {
   return QRect(Scale(r.left, averageCharWidth, 4), Scale(r.top, charHeight, 8),
                Scale(r.Width(), averageCharWidth, 4), Scale(r.Height(), charHeight, 8));
@@ -109,7 +99,7 @@ QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* owner)
   LiveHosts().push_back(this);
   const DialogTemplate& t = dialog_.Template();
   frame_->setWindowTitle(ToQString(t.caption));
-  const DialogBaseUnits units = DialogBaseUnits::Of(frame_->font());
+  constexpr DialogBaseUnits units = DialogBaseUnits::SystemFont();
   const QRect area = units.ToPixels(t.rect);
   frame_->setFixedSize(std::max(1, area.width()), std::max(1, area.height()));
   if (owner != nullptr) frame_->move(owner->mapToGlobal(area.topLeft()));

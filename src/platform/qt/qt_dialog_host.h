@@ -20,12 +20,16 @@ class QWidget;
 
 namespace tolvane::platform::qt {
 
-// Dialog units of a template in pixels of `font`: x by a quarter of the
-// average character width, y by an eighth of the character height.
+// Dialog units of a template in pixels: x by a quarter of the average
+// character width, y by an eighth of the character height.
 struct DialogBaseUnits {
   int averageCharWidth = 4;
   int charHeight = 8;
-  static DialogBaseUnits Of(const QFont& font);
+  // The units of the system font the templates were laid out for (8 by 16
+  // pixels, so two pixels a unit each way). Every dialog uses them, so that
+  // what a dialog draws at fixed pixel positions (the sample graph of the
+  // graph setup) lines up with its controls whatever font Qt gives it.
+  static constexpr DialogBaseUnits SystemFont() { return {8, 16}; }
   QRect ToPixels(const Rect& dialogUnits) const;
 };
 
