@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
       continue;
     }
     const double ratio = t / b;
+    if (goal.maxRatio <= 0) {
+      std::printf("%-40s %-40s %8.2f %8s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
+                  "info");
+      continue;
+    }
     std::printf("%-40s %-40s %8.2f %8.2f %s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
                 goal.maxRatio, ratio <= goal.maxRatio ? "met" : "MISSED");
   }
