@@ -223,9 +223,12 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
   EXPECT_EQ(help.err, "");
 }
 
-// The installed program itself: arguments reach the tool and standard output
-// carries the export byte for byte, CR LF included.
+// The built program itself: arguments reach the tool and standard output
+// carries the export byte for byte, CR LF included. It is built beside the
+// desktop program, where the README says both are.
 TEST_F(FileToolTest, ProgramWritesTheExportToStandardOutput) {
+  EXPECT_EQ(fs::path(TOLVANE_FILE_PROGRAM),
+            fs::path(TOLVANE_BUILD_FOLDER) / "src" / "tolvane-file");
   const ExperimentData e = Sample();
   const std::string path = Save("run.tvd", e);
   const fs::path out = folder_ / "stdout.txt";
