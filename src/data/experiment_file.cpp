@@ -99,31 +99,42 @@ bool ReadExperimentInto(std::span<const std::uint8_t> bytes, Points& points,
       std::min(std::max(GetI16(bytes.data() + 4), count), int{Points::kMaxCapacity});
   const int growthStep = GetI16(bytes.data() + 6);
 
-  // The whole file is checked before anything is taken from it, so that a
+  // The points are read into storage of the collection's own and take the
+  // place of the shown ones only once the whole file has been accepted, so a
   // refused file leaves the collection and the settings as they were: the
   // experiment shown stays whole, with its own capacity and growth step.
   const std::size_t pointCount = static_cast<std::size_t>(count - 1);
   const std::size_t needed = kCollectionHeaderBytes + pointCount * kPointItemBytes;
   if (bytes.size() < needed + 2) return refuse("it is truncated");
-  const std::uint8_t* const firstPoint = bytes.data() + kCollectionHeaderBytes;
-  for (std::size_t i = 0; i < pointCount; ++i) {
-    const std::uint16_t type = GetU16(firstPoint + i * kPointItemBytes);
-    if (type != kMeasurementPointTypeId) return refuse(MisplacedItem(type, false));
-  }
   const std::uint8_t* const settingsItem = bytes.data() + needed;
-  const std::uint16_t last = GetU16(settingsItem);
-  if (last != kSettingsItemTypeId) return refuse(MisplacedItem(last, true));
-  if (bytes.size() < needed + kSettingsItemBytes) return refuse("it is truncated");
 
-  points.Reset(capacity, growthStep);
-  // The capacity is at least the item count, so the points fit.
-  const std::span<MeasurementPoint> target = points.Extend(static_cast<int>(pointCount));
-  const std::uint8_t* p = firstPoint;
-  for (MeasurementPoint& point : target) {
-    // The 12 bytes after the type id are Time and Frequency as the point holds them.
-    std::memcpy(&point, p + 2, sizeof point);
-    p += kPointItemBytes;
-  }
+  std::string why;
+  const bool read = points.Replace(capacity, growthStep, static_cast<int>(pointCount),
+                                   [&](std::span<MeasurementPoint> target) {
+                                     const std::uint8_t* p = bytes.data() + kCollectionHeaderBytes;
+                                     for (MeasurementPoint& point : target) {
+                                       const std::uint16_t type = GetU16(p);
+                                       if (type != kMeasurementPointTypeId) {
+                                         why = MisplacedItem(type, false);
+                                         return false;
+                                       }
+                                       // The 12 bytes after the type id are Time and Frequency as
+                                       // the point holds them.
+                                       std::memcpy(&point, p + 2, sizeof point);
+                                       p += kPointItemBytes;
+                                     }
+                                     const std::uint16_t last = GetU16(settingsItem);
+                                     if (last != kSettingsItemTypeId) {
+                                       why = MisplacedItem(last, true);
+                                       return false;
+                                     }
+                                     if (bytes.size() < needed + kSettingsItemBytes) {
+                                       why = "it is truncated";
+                                       return false;
+                                     }
+                                     return true;
+                                   });
+  if (!read) return refuse(why);
   std::memcpy(&settings, settingsItem + 2, sizeof settings);
   return true;
 }
