@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/experiment.h"
-#include "units/quantity.h"
+#include "data/quantity_texts.h"
 
 namespace tolvane {
 

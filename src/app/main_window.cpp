@@ -4,6 +4,7 @@
 
 #include "app/configuration.h"
 #include "app/message_table.h"
+#include "data/quantity_texts.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/message_table.h"
+#include "data/quantity_texts.h"
 #include "measure/date_stamp.h"
 #include "resources/main_resources.h"
 

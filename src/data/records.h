@@ -5,7 +5,7 @@
 
 #include "data/fixed_text.h"
 #include "data/little_endian.h"
-#include "data/real48.h"
+#include "units/real48.h"
 
 // The stored records. Their bytes go to the configuration and experiment files
 // as they are, so every size and offset below is part of the file formats and

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/quantity_texts.h"
+
 namespace tolvane {
 namespace {
 

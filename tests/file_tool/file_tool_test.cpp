@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/quantity_texts.h"
 #include "data/safe_file.h"
 #include "data/temp_folder.h"
 #include "data/text_export.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/real48.h"
+#include "units/real48.h"
 
 namespace tolvane {
 namespace {
