@@ -11,11 +11,6 @@ namespace {
 
 using namespace resources;
 
-void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary)
-      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
   Start();
   EXPECT_FALSE(std::filesystem::exists(Path("tolvane.ini")));
@@ -105,7 +100,7 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
     std::memcpy(bytes.data(), &stored, sizeof stored);
     if (c.indexOffset >= 0) bytes[static_cast<std::size_t>(c.indexOffset)] = c.indexValue;
     bytes.resize(c.size);
-    WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+    WriteBytes(Path("tolvane.ini"), bytes);
 
     window_.reset();
     host_ = HeadlessHost();
@@ -123,7 +118,7 @@ TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
   stored.Methods[0].Description.Assign("long file");
   std::vector<std::uint8_t> bytes(sizeof stored + 100, 0xEE);
   std::memcpy(bytes.data(), &stored, sizeof stored);
-  WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+  WriteBytes(Path("tolvane.ini"), bytes);
   Start();
   EXPECT_TRUE(host_.Messages().empty());
   EXPECT_EQ(Window().Settings().Description.View(), "long file");
@@ -133,10 +128,9 @@ TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
 // to the default texts of that axis and draws.
 TEST_F(AppTest, StoredAxisTextsThatDoNotParseFallBackToTheDefaults) {
   ConfigurationRecord stored = DefaultConfiguration();
-  stored.Methods[0].TimeTexts.MinText.Assign("5 s");
-  stored.Methods[0].TimeTexts.MaxText.Assign("5 s");
+  stored.Methods[0].TimeTexts = Texts("5 s", "5 s");
   stored.Methods[0].FrequencyTexts.MaxText.Assign("20");  // no unit
-  WriteBytes(Path("tolvane.ini"), &stored, sizeof stored);
+  StoreConfiguration(stored);
   Start();
   EXPECT_EQ(Window().Settings().TimeTexts.MaxText.View(), "100 s");
   EXPECT_EQ(Window().Settings().FrequencyTexts.MaxText.View(), "20 MHz");

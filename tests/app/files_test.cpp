@@ -115,9 +115,7 @@ TEST_F(FilesTest, DamagedFilesAreRefusedWithoutHarm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(Path(c.name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.bytes.data()),
-               static_cast<std::streamsize>(c.bytes.size()));
+    WriteBytes(Path(c.name), c.bytes);
     const auto messages = host_.Messages().size();
     OpenFile(c.name);
     EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
@@ -249,11 +247,9 @@ namespace {
 // file the program wrote.
 TEST_F(FilesTest, FileToolExportEqualsTheProgramsTextExport) {
   ConfigurationRecord config = DefaultConfiguration();
-  config.Methods[0].FrequencyTexts.MinText.Assign("-5");
-  config.Methods[0].FrequencyTexts.MaxText.Assign("5 kHz");
+  config.Methods[0].FrequencyTexts = Texts("-5", "5 kHz");
   config.Methods[0].BaseFrequencyText.Assign("10 MHz");
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
   for (int i = 0; i < 25; ++i) Tick(10e6 + 37.25 * i, 0.5);

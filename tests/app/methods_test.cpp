@@ -125,8 +125,7 @@ TEST_F(MethodsTest, StoredMethodsAppearInTheMenuAtStart) {
   stored.MethodNames[1].Assign("Middle");
   stored.MethodNames[2].Assign("Oldest");
   stored.Methods[1].Description.Assign("middle");
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&stored), sizeof stored);
+  StoreConfiguration(stored);
   Start();
   EXPECT_EQ(Items(),
             (std::vector<std::string>{"517 &0 - Oldest", "518 &1 - Middle *", "519 &2 - Newest"}));

@@ -182,8 +182,7 @@ TEST_F(AppTest, ClaimingAnswersTheTwoDeviceMessages) {
 TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   ConfigurationRecord config = DefaultConfiguration();
   config.Common.Damping = Real48(5.0);
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
   const double a = std::exp(-0.2);
@@ -234,11 +233,9 @@ TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
 
 TEST_F(AppTest, ReadoutsUseTheAxisDecimals) {
   ConfigurationRecord config = DefaultConfiguration();
-  config.Methods[0].TimeTexts.MaxText.Assign("100 min");  // 1 decimal
-  config.Methods[0].FrequencyTexts.MinText.Assign("-100");
-  config.Methods[0].FrequencyTexts.MaxText.Assign("100 Hz");  // 1 decimal
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  config.Methods[0].TimeTexts = Texts("0", "100 min");         // 1 decimal
+  config.Methods[0].FrequencyTexts = Texts("-100", "100 Hz");  // 1 decimal
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
   Tick(12.34567, 90);

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "fake_clock.h"
 #include "measure/simulated_meter.h"
+#include "support/fake_clock.h"
 
 namespace tolvane {
 namespace {
