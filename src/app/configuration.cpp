@@ -5,8 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "data/experiment.h"
-#include "data/quantity_texts.h"
+#include "data/safe_file.h"
 
 namespace tolvane {
 
@@ -61,15 +60,6 @@ bool SaveConfigurationFile(const std::filesystem::path& folder, const Configurat
   const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
   return WriteFileReplacing(folder / kConfigurationFileName,
                             std::span<const std::uint8_t>(begin, sizeof record), error);
-}
-
-void RepairAxisTexts(MeasurementSettings& settings) {
-  const MeasurementSettings defaults = DefaultMeasurementSettings();
-  AxisScale scale;
-  if (!ParseTimeRange(settings.TimeTexts, scale)) settings.TimeTexts = defaults.TimeTexts;
-  if (!ParseFrequencyRange(settings.FrequencyTexts, scale)) {
-    settings.FrequencyTexts = defaults.FrequencyTexts;
-  }
 }
 
 }  // namespace tolvane

@@ -1,9 +1,13 @@
 // Open, Save and Save as: the experiment file and the text export.
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/message_table.h"
-#include "data/experiment.h"
+#include "data/experiment_file.h"
+#include "data/safe_file.h"
+#include "data/text_export.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -37,13 +41,12 @@ class BusyCursor {
   platform::WindowHost& host_;
 };
 
-std::string FileNameOf(const std::filesystem::path& path) { return path.filename().string(); }
-
 }  // namespace
 
 void MainWindow::UpdateCaption() {
-  Host().SetCaption(untitled_ ? std::string(kApplicationName)
-                              : std::string(kApplicationName) + " - [" + fileTitle_ + "]");
+  Host().SetCaption(experiment_.IsUntitled()
+                        ? std::string(kApplicationName)
+                        : std::string(kApplicationName) + " - [" + experiment_.FileTitle() + "]");
 }
 
 void MainWindow::RememberFolder(const std::string& folder) {
@@ -85,40 +88,37 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   // settings only when all of it is readable.
   std::string problem;
   const auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes);
-  const bool read = bytes && ReadExperimentInto(*bytes, *points_, settings_, &problem);
-  if (read) {
+  std::optional<ExperimentData> data;
+  if (bytes) data = ReadExperiment(*bytes, &problem);
+  if (data) {
     StopButton();
-    fileTitle_ = FileNameOf(path);
-    filePath_ = path;
-    untitled_ = false;
+    experiment_.Load(std::move(*data), path);
     UpdateCaption();
-    ParseSettingsTexts();
   }
   SetStatus(FieldState, "");
-  modified_ = false;
   Redraw();
-  if (!read) {
+  if (!data) {
     Host().ShowMessage(
         {"The file " + path.string() + " is not a readable experiment file (" + problem + ").",
          kApplicationName, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation});
   }
-  return read;
+  return data.has_value();
 }
 
 void MainWindow::Save() {
-  if (untitled_) {
+  if (experiment_.IsUntitled()) {
     SaveAs();
     return;
   }
   BusyCursor busy(Host());
-  WriteExperimentFile(filePath_);
+  WriteExperimentFile(experiment_.FilePath());
 }
 
 void MainWindow::SaveAs() {
   FileDialogSpec request;
   request.filters = {kExperimentFilter, kTextFilter};
   request.filterIndex = saveFilterIndex_;
-  request.initialName = untitled_ ? std::string() : fileTitle_;
+  request.initialName = experiment_.IsUntitled() ? std::string() : experiment_.FileTitle();
   request.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
   request.defaultExtension = "tvd";
   request.confirmOverwrite = true;
@@ -157,14 +157,12 @@ MainWindow::WriteOutcome MainWindow::WriteWithProgress(const std::filesystem::pa
 
 bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
   std::string error;
-  const WriteOutcome outcome = WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
-                                                 WriteExperiment(*points_, settings_), error);
+  const WriteOutcome outcome =
+      WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
+                        WriteExperiment(experiment_.Points(), experiment_.Settings()), error);
   if (outcome == WriteOutcome::NoSpace) return false;
   if (outcome == WriteOutcome::Written) {
-    fileTitle_ = FileNameOf(path);
-    filePath_ = path;
-    untitled_ = false;
-    modified_ = false;
+    experiment_.MarkSaved(path);
     UpdateCaption();
   }
   Redraw();
@@ -177,10 +175,11 @@ bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
 
 bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
   const std::string text =
-      ExportText(*points_, settings_, timeScale_, frequencyScale_, baseFrequency_);
+      ExportText(experiment_.Points(), experiment_.Settings(), experiment_.TimeScale(),
+                 experiment_.FrequencyScale(), experiment_.BaseFrequency());
   std::string error;
   const WriteOutcome outcome =
-      WriteWithProgress(path, ExportSpaceNeeded(points_->Count()), "  Writting",
+      WriteWithProgress(path, ExportSpaceNeeded(experiment_.Points().Count()), "  Writting",
                         std::span<const std::uint8_t>(
                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                         error);

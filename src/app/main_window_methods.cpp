@@ -36,8 +36,7 @@ void MainWindow::RefreshMethods() {
     Host().CheckMenuItem(MethodCommand(slot), false);
   }
   Host().CheckMenuItem(MethodCommand(configuration_.CurrentMethodIndex), true);
-  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
-  ParseSettingsTexts();
+  experiment_.SetSettings(configuration_.Methods[configuration_.CurrentMethodIndex]);
   Redraw();
 }
 
@@ -51,7 +50,7 @@ void MainWindow::InsertMethod() {
   if (configuration_.LastMethodIndex >= kMethodSlots - 1) return;
   TextEntryDialog dialog(resources::MethodInsertDialog());
   if (Host().RunDialog(dialog) != platform::Answer::Ok) return;
-  InsertMethodInto(configuration_, settings_, dialog.Text());
+  InsertMethodInto(configuration_, experiment_.Settings(), dialog.Text());
   const int last = configuration_.LastMethodIndex;
   Host().InsertMenuItem(MethodCommand(last) + 1, MethodCommand(last), dialog.Text());
   RefreshMethods();

@@ -37,6 +37,7 @@ class AppTest : public ::testing::Test {
     host_.SetAccelerators(resources::MainAccelerators());
   }
   MainWindow& Window() { return *window_; }
+  Experiment& Current() { return window_->CurrentExperiment(); }
 
   // One tick with a ready reading after `seconds` of run time.
   void Tick(double reading, double seconds = 1.0) {

@@ -16,15 +16,15 @@ TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
   EXPECT_FALSE(std::filesystem::exists(Path("tolvane.ini")));
   EXPECT_TRUE(host_.Messages().empty());
   const ConfigurationRecord defaults = DefaultConfiguration();
-  EXPECT_EQ(std::memcmp(&Window().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)),
+  EXPECT_EQ(std::memcmp(&Current().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)),
             0);
   EXPECT_EQ(std::memcmp(&Window().Common(), &defaults.Common, sizeof(CommonSettings)), 0);
 }
 
 TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   Start();
-  Window().MutableSettings().Period = Real48(2.0);
-  Window().MutableSettings().Description.Assign("Quartz 7, oven on");
+  Current().SetPeriod(2.0);
+  Current().SetDescription("Quartz 7, oven on");
   const auto contexts = host_.Contexts().size();
   host_.ChooseMenu(CmConfigWrite);
   EXPECT_GT(host_.Contexts().size(), contexts);  // ends with a redraw
@@ -32,7 +32,7 @@ TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   const auto bytes = FileBytes("tolvane.ini");
   ASSERT_EQ(bytes.size(), 11572u);
   const ConfigurationRecord defaults = DefaultConfiguration();
-  EXPECT_EQ(std::memcmp(bytes.data(), &Window().Settings(), 1112), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), &Current().Settings(), 1112), 0);
   for (int i = 1; i < 10; ++i) {
     EXPECT_EQ(std::memcmp(bytes.data() + 1112 * i, &defaults.Methods[i], 1112), 0) << i;
   }
@@ -51,8 +51,8 @@ TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   window_.reset();
   host_ = HeadlessHost();
   Start();
-  EXPECT_EQ(Window().Settings().Description.View(), "Quartz 7, oven on");
-  EXPECT_EQ(Window().Settings().Period.ToDouble(), 2.0);
+  EXPECT_EQ(Current().Settings().Description.View(), "Quartz 7, oven on");
+  EXPECT_EQ(Current().Settings().Period.ToDouble(), 2.0);
 }
 
 TEST_F(AppTest, ConfigWriteGoesToTheStartFolderEvenAfterItChanges) {
@@ -66,13 +66,13 @@ TEST_F(AppTest, ConfigWriteGoesToTheStartFolderEvenAfterItChanges) {
 TEST_F(AppTest, ConfigWriteThatFailsSaysSoAndKeepsTheSettings) {
   Start();
   std::filesystem::create_directories(Path("tolvane.ini") / "in the way");
-  Window().MutableSettings().Period = Real48(3.0);
+  Current().SetPeriod(3.0);
   host_.ChooseMenu(CmConfigWrite);
   ASSERT_EQ(host_.Messages().size(), 1u);
   EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
   EXPECT_NE(host_.Messages()[0].text.find("could not be written"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(Path("tolvane.ini")));
-  EXPECT_EQ(Window().Settings().Period.ToDouble(), 3.0);
+  EXPECT_EQ(Current().Settings().Period.ToDouble(), 3.0);
   // No temporary file is left behind.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_)) ++entries;
@@ -105,7 +105,7 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
     window_.reset();
     host_ = HeadlessHost();
     Start();
-    EXPECT_EQ(Window().Settings().Description.View(), "");
+    EXPECT_EQ(Current().Settings().Description.View(), "");
     ASSERT_EQ(host_.Messages().size(), 1u);
     EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
     EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
@@ -121,7 +121,7 @@ TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
   WriteBytes(Path("tolvane.ini"), bytes);
   Start();
   EXPECT_TRUE(host_.Messages().empty());
-  EXPECT_EQ(Window().Settings().Description.View(), "long file");
+  EXPECT_EQ(Current().Settings().Description.View(), "long file");
 }
 
 // Texts a very narrow zoom can store: both limits equal. The window falls back
@@ -132,10 +132,10 @@ TEST_F(AppTest, StoredAxisTextsThatDoNotParseFallBackToTheDefaults) {
   stored.Methods[0].FrequencyTexts.MaxText.Assign("20");  // no unit
   StoreConfiguration(stored);
   Start();
-  EXPECT_EQ(Window().Settings().TimeTexts.MaxText.View(), "100 s");
-  EXPECT_EQ(Window().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
-  EXPECT_EQ(Window().TimeScale().Max, 100);
-  EXPECT_EQ(Window().FrequencyScale().Max, 20e6);
+  EXPECT_EQ(Current().Settings().TimeTexts.MaxText.View(), "100 s");
+  EXPECT_EQ(Current().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
+  EXPECT_EQ(Current().TimeScale().Max, 100);
+  EXPECT_EQ(Current().FrequencyScale().Max, 20e6);
   host_.PaintIfPending();
   EXPECT_DOUBLE_EQ(Window().Mapping().XScale, RoundToReal48(5.2));
 }

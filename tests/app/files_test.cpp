@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
-#include "data/experiment.h"
+#include "data/text_export.h"
 #include "file_tool/file_tool.h"
 
 namespace tolvane::testing {
@@ -41,9 +41,9 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
   const auto bytes = FileBytes("run1.tvd");
   EXPECT_EQ(bytes.size(), 1122u + 14 * 3);
   EXPECT_EQ(host_.Caption(), "Tolvane - [run1.tvd]");
-  EXPECT_FALSE(Window().IsModified());
-  EXPECT_FALSE(Window().IsUntitled());
-  EXPECT_EQ(Window().FileTitle(), "run1.tvd");
+  EXPECT_FALSE(Current().IsModified());
+  EXPECT_FALSE(Current().IsUntitled());
+  EXPECT_EQ(Current().FileTitle(), "run1.tvd");
   EXPECT_EQ(host_.Cursors(), (std::vector<platform::CursorShape>{platform::CursorShape::Hourglass,
                                                                  platform::CursorShape::Arrow}));
 
@@ -59,12 +59,12 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
 
 TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   Start();
-  Window().MutableSettings().Description.Assign("first method");
+  Current().SetDescription("first method");
   host_.AnswerDialog(TypeAndPressOk(101, "Second"));
   host_.ChooseMenu(CmInsertMethod);
-  Window().MutableSettings().TimeTexts.MaxText.Assign("50 s");
+  ASSERT_TRUE(Current().SetTimeTexts(Texts("0", "50 s")));
   RecordAndSave(5, "data.tvd");
-  const auto saved = Window().Settings();
+  const auto saved = Current().Settings();
 
   // A new program start with the same two methods opens the file.
   host_ = HeadlessHost();
@@ -74,12 +74,12 @@ TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   host_.ChooseMenu(CmInsertMethod);
   OpenFile("data.tvd");
 
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 5);
-  EXPECT_EQ(std::memcmp(&Window().Settings(), &saved, sizeof saved), 0);
-  EXPECT_EQ(Window().TimeScale().Max, 50);
+  EXPECT_EQ(Current().Points().Count(), 5);
+  EXPECT_EQ(std::memcmp(&Current().Settings(), &saved, sizeof saved), 0);
+  EXPECT_EQ(Current().TimeScale().Max, 50);
   EXPECT_EQ(host_.Caption(), "Tolvane - [data.tvd]");
-  EXPECT_FALSE(Window().IsUntitled());
-  EXPECT_FALSE(Window().IsModified());
+  EXPECT_FALSE(Current().IsUntitled());
+  EXPECT_FALSE(Current().IsModified());
   // The method numbered 0 carries the check mark while the file's settings show.
   EXPECT_TRUE(host_.IsMenuItemChecked(518));
   EXPECT_FALSE(host_.IsMenuItemChecked(519));
@@ -97,8 +97,8 @@ TEST_F(FilesTest, CancelledOpenLeavesTheExperimentCleared) {
   RecordAndSave(2, "a.tvd");
   host_.AnswerFileDialog({false, "", "", folder_.string(), 1});
   host_.ChooseMenu(CmOpen);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_EQ(Current().Points().Count(), 0);
+  EXPECT_TRUE(Current().IsUntitled());
   EXPECT_EQ(host_.Caption(), "Tolvane");
   EXPECT_EQ(Window().Common().LastDirectory.View(), folder_.string().substr(0, 67));
 }
@@ -118,8 +118,8 @@ TEST_F(FilesTest, DamagedFilesAreRefusedWithoutHarm) {
     WriteBytes(Path(c.name), c.bytes);
     const auto messages = host_.Messages().size();
     OpenFile(c.name);
-    EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
-    EXPECT_TRUE(Window().IsUntitled());
+    EXPECT_EQ(Current().Points().Count(), 0);
+    EXPECT_TRUE(Current().IsUntitled());
     EXPECT_EQ(host_.Caption(), "Tolvane");
     EXPECT_EQ(Field(FieldState), "");
     ASSERT_EQ(host_.Messages().size(), messages + 1);
@@ -134,7 +134,7 @@ TEST_F(FilesTest, ReadOnlyFilesOpen) {
   RecordAndSave(4, "ro.tvd");
   std::filesystem::permissions(Path("ro.tvd"), std::filesystem::perms::owner_read);
   OpenFile("ro.tvd");
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
+  EXPECT_EQ(Current().Points().Count(), 4);
 }
 
 TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
@@ -146,8 +146,8 @@ TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
   host_.ChooseMenu(CmSaveAs);
   EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
   EXPECT_FALSE(std::filesystem::exists(Path("full.tvd")));
-  EXPECT_TRUE(Window().IsModified());
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
   system_.free.reset();  // unknown counts as full
   host_.AnswerFileDialog(Chosen("full.tvd"));
   host_.ChooseMenu(CmSaveAs);
@@ -163,8 +163,8 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndTheExperimentUnsaved) {
   host_.ClickButton(CmStop);
   host_.AnswerFileDialog(Chosen("blocked.tvd"));
   host_.ChooseMenu(CmSaveAs);
-  EXPECT_TRUE(Window().IsModified());
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
   EXPECT_EQ(host_.Caption(), "Tolvane");
   EXPECT_NE(host_.Messages().back().text.find("could not be saved"), std::string::npos);
 }
@@ -178,13 +178,13 @@ TEST_F(FilesTest, ConfirmDiscardAnswersNoWhenTheSaveDidNotHappen) {
   host_.AnswerMessage(Answer::Yes);
   host_.AnswerFileDialog({false, "", "", "", 1});  // Save as cancelled
   host_.ChooseMenu(CmNew);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 3);
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Points().Count(), 3);
+  EXPECT_TRUE(Current().IsModified());
 
   host_.AnswerMessage(Answer::Yes);
   host_.AnswerFileDialog(Chosen("kept.tvd"));
   host_.ChooseMenu(CmNew);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  EXPECT_EQ(Current().Points().Count(), 0);
   EXPECT_EQ(FileBytes("kept.tvd").size(), 1122u + 14 * 3);
   EXPECT_TRUE(host_.ScriptUsed());
 }
@@ -196,12 +196,12 @@ TEST_F(FilesTest, TextExportLeavesTheExperimentAsItWas) {
   host_.ChooseMenu(CmSaveAs);
   const auto text = FileBytes("exp.txt");
   const std::string expected =
-      ExportText(Window().ExperimentPoints(), Window().Settings(), Window().TimeScale(),
-                 Window().FrequencyScale(), Window().BaseFrequency());
+      ExportText(Current().Points(), Current().Settings(), Current().TimeScale(),
+                 Current().FrequencyScale(), Current().BaseFrequency());
   EXPECT_EQ(std::string(text.begin(), text.end()), expected);
-  EXPECT_EQ(Window().FileTitle(), "exp.tvd");
+  EXPECT_EQ(Current().FileTitle(), "exp.tvd");
   EXPECT_EQ(host_.Caption(), "Tolvane - [exp.tvd]");
-  EXPECT_FALSE(Window().IsUntitled());
+  EXPECT_FALSE(Current().IsUntitled());
 
   // The next Save writes the experiment under its own name, and Save as offers
   // the text type chosen last.
@@ -233,8 +233,8 @@ TEST_F(FilesTest, SaveDuringARunIncludesThePointsSoFarAndGoesOn) {
   EXPECT_EQ(FileBytes("live.tvd").size(), 1122u + 14 * 3);
   EXPECT_EQ(Field(FieldState), "Measuring");
   Tick(10e6);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Points().Count(), 4);
+  EXPECT_TRUE(Current().IsModified());
 }
 
 }  // namespace
