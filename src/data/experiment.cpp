@@ -85,7 +85,9 @@ void Experiment::Load(ExperimentData data, const std::filesystem::path& path) {
   MarkSaved(path);
 }
 
-void Experiment::EmptyPoints() { points_.Clear(); }
+// A new experiment's collection has the standard capacity again, whatever a
+// file shown before it stored.
+void Experiment::EmptyPoints() { points_.Reset(tolvane::Points::kDefaultCapacity, 0); }
 
 void Experiment::TimeFromZero() {
   AxisTexts texts = settings_.TimeTexts;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "data/experiment_file.h"
 #include "data/text_export.h"
 #include "file_tool/file_tool.h"
 
@@ -90,6 +91,35 @@ TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   // Continue right after Open does nothing: nothing is unsaved.
   host_.ClickButton(CmContinue);
   EXPECT_EQ(Window().State(), RunState::Stopped);
+}
+
+// A file may store a collection with no room left. Its capacity holds while
+// that experiment is shown; New and Run start the collection afresh.
+TEST_F(FilesTest, AStoredCapacityDoesNotReachTheNextRun) {
+  Points full(3, 0);
+  full.Append(MeasurementPoint(1.0, 10e6));
+  full.Append(MeasurementPoint(2.0, 10e6));
+  WriteBytes(Path("full.tvd"), WriteExperiment(full, DefaultMeasurementSettings()));
+  const struct {
+    const char* name;
+    bool newFirst;
+  } cases[] = {{"New, then Run", true}, {"Run", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.reset();
+    host_ = HeadlessHost();
+    Start();
+    OpenFile("full.tvd");
+    ASSERT_EQ(Current().Points().Count(), 2);
+    EXPECT_EQ(Current().Points().Capacity(), 3);
+    if (c.newFirst) host_.ChooseMenu(CmNew);
+    Record(5);
+    EXPECT_EQ(Current().Points().Count(), 5);
+    EXPECT_EQ(Window().State(), RunState::Measuring);
+    EXPECT_EQ(Current().Points().Capacity(), Points::kDefaultCapacity);
+    EXPECT_EQ(Current().Points().GrowthStep(), 0);
+    host_.ClickButton(CmStop);  // gives the meter back for the next case
+  }
 }
 
 TEST_F(FilesTest, CancelledOpenLeavesTheExperimentCleared) {
