@@ -18,6 +18,9 @@ void RepairSettings(MeasurementSettings& settings) {
   if (!ParseFrequency(settings.BaseFrequencyText, hertz)) {
     settings.BaseFrequencyText = defaults.BaseFrequencyText;
   }
+  // A period of 0 s would freeze the damping, a negative one make it diverge.
+  const double period = settings.Period.ToDouble();
+  if (HeldPeriod(period) != period) settings.Period = Real48(HeldPeriod(period));
 }
 
 Experiment::Experiment() : settings_(DefaultMeasurementSettings()) { ParseTexts(); }

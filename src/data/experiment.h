@@ -14,7 +14,8 @@ namespace tolvane {
 // A settings block read from a file or the configuration, made fit for use:
 // axis and base-frequency texts that do not parse are replaced by the default
 // texts of their field (a very narrow zoom can store equal limits, and the
-// graph needs two), and the period is held to the range a stored one may have.
+// graph needs two), and the period is held to the range a stored one may have
+// (HeldPeriod).
 void RepairSettings(MeasurementSettings& settings);
 
 // The open experiment: the measurement settings with the scales and the base

@@ -131,6 +131,14 @@ static_assert(offsetof(ConfigurationRecord, CurrentMethodIndex) == 11331);
 static_assert(offsetof(ConfigurationRecord, Common) == 11332);
 static_assert(offsetof(ConfigurationRecord, Common) + offsetof(CommonSettings, Graph) == 11342);
 
+// The measurement period in seconds: what the dialogs accept, and the range a
+// stored period is held to when it is loaded (the parameters dialog raises a
+// period below 0.055 s to 0.055 s).
+constexpr double kShortestPeriod = 0.05;
+constexpr double kShortestHeldPeriod = 0.055;
+constexpr double kLongestPeriod = 100;
+double HeldPeriod(double seconds);
+
 // The built-in defaults, used when there is no configuration file.
 MeasurementSettings DefaultMeasurementSettings();
 CommonSettings DefaultCommonSettings();

@@ -6,7 +6,9 @@ namespace tolvane {
 
 unsigned PeriodMilliseconds(double periodSeconds) {
   const double ms = std::nearbyint(periodSeconds * 1000.0);
-  return ms < 1 ? 1u : static_cast<unsigned>(ms);
+  if (!(ms >= 1)) return 1;  // also what is no number
+  if (ms >= kLongestTimerInterval) return kLongestTimerInterval;
+  return static_cast<unsigned>(ms);
 }
 
 }  // namespace tolvane

@@ -200,6 +200,50 @@ TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   EXPECT_NEAR(Current().Points().At(1).Frequency.ToDouble(), f3, 1e-6);
 }
 
+// A stored period outside what the dialogs allow is held to the range they
+// keep: 0 s would freeze the filter, a negative one make it diverge and a huge
+// one overflow the timer's interval.
+TEST_F(AppTest, StoredPeriodsAreHeldToTheRangeOfTheDialogs) {
+  const struct {
+    bool inFile;  // else in the configuration
+    double period, held;
+    unsigned ms;
+  } cases[] = {
+      {false, 0, 0.055, 55}, {false, -1, 0.055, 55}, {false, 1e12, 100, 100000},
+      {true, 0, 0.055, 55},  {true, -1, 0.055, 55},  {true, 1e12, 100, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.inFile ? "file, " : "configuration, ") + std::to_string(c.period));
+    ConfigurationRecord config = DefaultConfiguration();
+    config.Common.Damping = Real48(5.0);
+    MeasurementSettings stored = DefaultMeasurementSettings();
+    stored.Period = Real48(c.period);
+    if (!c.inFile) config.Methods[0] = stored;
+    StoreConfiguration(config);
+    window_.reset();
+    host_ = HeadlessHost();
+    Start();
+    if (c.inFile) {
+      WriteBytes(Path("period.tvd"), WriteExperiment(Points(), stored));
+      host_.AnswerFileDialog(Chosen("period.tvd"));
+      host_.ChooseMenu(CmOpen);
+    }
+    EXPECT_EQ(Current().Settings().Period.ToDouble(), RoundToReal48(c.held));
+    host_.ClickButton(CmRun);
+    EXPECT_EQ(host_.TimerInterval(0), c.ms);
+    EXPECT_EQ(meter_.PeriodSeconds, RoundToReal48(c.held));
+    // The filter follows a steady reading from below.
+    for (int i = 0; i < 3; ++i) Tick(10e6);
+    ASSERT_EQ(Current().Points().Count(), 3);
+    const double first = Current().Points().At(0).Frequency.ToDouble();
+    const double last = Current().Points().At(2).Frequency.ToDouble();
+    EXPECT_GT(first, 0);
+    EXPECT_GT(last, first);
+    EXPECT_LE(last, 10e6);
+    host_.ClickButton(CmStop);  // gives the meter back for the next case
+  }
+}
+
 TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
   Start();
   Record(15999, 1e6);

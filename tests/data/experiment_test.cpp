@@ -78,6 +78,22 @@ TEST(ExperimentTest, SettingsThatDoNotParseFallBackToTheDefaultTexts) {
   EXPECT_EQ(e.Settings().Description.View(), "kept");
 }
 
+TEST(ExperimentTest, StoredPeriodsAreHeldToTheRangeOfTheDialogs) {
+  const struct {
+    double stored, held;
+  } cases[] = {
+      {0, 0.055}, {-1, 0.055}, {0.05, 0.055}, {0.055, 0.055}, {0.06, 0.06},
+      {1, 1},     {100, 100},  {100.5, 100},  {1e12, 100},
+  };
+  for (const auto& c : cases) {
+    MeasurementSettings stored = DefaultMeasurementSettings();
+    stored.Period = Real48(c.stored);
+    Experiment e;
+    e.SetSettings(stored);
+    EXPECT_EQ(e.Settings().Period, Real48(c.held)) << c.stored;
+  }
+}
+
 TEST(ExperimentTest, NewAndRunStartTheTimeAxisAtZero) {
   Experiment e;
   ASSERT_TRUE(e.SetTimeTexts(Texts("10 s", "2 min")));
