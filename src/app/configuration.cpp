@@ -20,7 +20,9 @@ std::optional<ConfigurationRecord> ParseConfiguration(std::span<const std::uint8
   }
   ConfigurationRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
-  if (record.LastMethodIndex >= kMethodSlots || record.CurrentMethodIndex >= kMethodSlots) {
+  // The current method is one of the stored ones, which the menu shows.
+  if (record.LastMethodIndex >= kMethodSlots ||
+      record.CurrentMethodIndex > record.LastMethodIndex) {
     if (problem) *problem = "its method numbers are out of range";
     return std::nullopt;
   }

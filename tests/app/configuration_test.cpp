@@ -91,6 +91,7 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
       {"empty", 0, -1, 0},
       {"last index out of range", 11572, 11330, 10},
       {"current index out of range", 11572, 11331, 200},
+      {"current index above the last", 11572, 11331, 3},  // one method stored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
