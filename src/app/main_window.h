@@ -82,6 +82,7 @@ class MainWindow : public platform::Window {
   void Open();
   void Save();
   void SaveAs();
+  void SaveUnderName(int fileType);
   void PageSetup();
   void Print();
   void WriteConfiguration();

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/message_table.h"
+#include "app/save_target.h"
 #include "data/experiment_file.h"
 #include "data/safe_file.h"
 #include "data/text_export.h"
@@ -21,6 +22,7 @@ using platform::FileFilter;
 namespace {
 
 constexpr std::uint64_t kExperimentSpaceNeeded = 1116;
+constexpr int kExperimentFileType = 1;  // the types of the save dialog, in its order
 constexpr int kTextFileType = 2;
 constexpr std::size_t kMaxExperimentFileBytes = 1 << 20;  // far above the largest experiment
 
@@ -97,42 +99,55 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   }
   SetStatus(FieldState, "");
   Redraw();
-  if (!data) {
-    Host().ShowMessage(
-        {"The file " + path.string() + " is not a readable experiment file (" + problem + ").",
-         kApplicationName, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation});
-  }
+  if (!data)
+    Warn("The file " + path.string() + " is not a readable experiment file (" + problem + ").");
   return data.has_value();
 }
 
 void MainWindow::Save() {
   if (experiment_.IsUntitled()) {
-    SaveAs();
+    SaveUnderName(kExperimentFileType);  // Save saves the experiment, whatever was exported
     return;
   }
   BusyCursor busy(Host());
   WriteExperimentFile(experiment_.FilePath());
 }
 
-void MainWindow::SaveAs() {
+void MainWindow::SaveAs() { SaveUnderName(saveFilterIndex_); }
+
+void MainWindow::SaveUnderName(int fileType) {
   FileDialogSpec request;
   request.filters = {kExperimentFilter, kTextFilter};
-  request.filterIndex = saveFilterIndex_;
+  request.filterIndex = fileType;
   request.initialName = experiment_.IsUntitled() ? std::string() : experiment_.FileTitle();
   request.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
-  request.defaultExtension = "tvd";
+  // No default extension: the one a bare name gets depends on the type chosen
+  // in the dialog, which only the answer tells.
   request.confirmOverwrite = true;
   const FileDialogResult result = Host().SaveFileDialog(request);
-  if (result.accepted) {
-    BusyCursor busy(Host());
-    if (result.filterIndex == kTextFileType) {
-      WriteTextFile(result.path);
-    } else {
-      WriteExperimentFile(result.path);
-    }
-  }
   saveFilterIndex_ = result.filterIndex;
   RememberFolder(result.folder);
+  if (!result.accepted) return;
+  const SaveTarget target = ChooseSaveTarget(
+      result.path, result.filterIndex == kTextFileType ? FileKind::Text : FileKind::Experiment);
+  const std::string name = target.path.filename().string();
+  if (target.kind == FileKind::Text && experiment_.IsBoundTo(target.path)) {
+    Warn("The text export would replace " + name + ", the file of the experiment itself. " +
+         "Nothing was written; give the text another name.");
+    return;
+  }
+  if (target.extensionAdded && std::filesystem::exists(target.path) &&
+      Host().ShowMessage({name + " already exists.\nDo you want to replace it?", kApplicationName,
+                          platform::MessageButtons::YesNo, platform::MessageIcon::Question}) !=
+          platform::Answer::Yes) {
+    return;
+  }
+  BusyCursor busy(Host());
+  if (target.kind == FileKind::Text) {
+    WriteTextFile(target.path);
+  } else {
+    WriteExperimentFile(target.path);
+  }
 }
 
 // A save writes a whole file: the free-space check first, then the progress

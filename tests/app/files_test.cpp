@@ -35,7 +35,7 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
   ASSERT_EQ(dialog.filters.size(), 2u);
   EXPECT_EQ(dialog.filters[0].description, "Experiment data (*.tvd)");
   EXPECT_EQ(dialog.filters[1].description, "Text file data    (*.txt)");
-  EXPECT_EQ(dialog.defaultExtension, "tvd");
+  EXPECT_EQ(dialog.defaultExtension, "");  // the program adds the chosen type's
   EXPECT_TRUE(dialog.confirmOverwrite);
   EXPECT_EQ(dialog.initialName, "");  // untitled
 
@@ -241,6 +241,123 @@ TEST_F(FilesTest, TextExportLeavesTheExperimentAsItWas) {
   host_.AnswerFileDialog({});
   host_.ChooseMenu(CmSaveAs);
   EXPECT_EQ(host_.FileDialogs().back().filterIndex, 2);
+}
+
+// Save as writes what the name says: .tvd an experiment and .txt a text,
+// whatever type is chosen; a name without an extension gets the one of the
+// type chosen. The experiment starts out saved as victim.tvd, and the text
+// type remembered from an export must not turn that file into text.
+TEST_F(FilesTest, TheNameDecidesWhatSaveAsWrites) {
+  const struct {
+    int type;  // chosen in the dialog: 1 experiment data, 2 text
+    const char* typed;
+    const char* written;
+    bool experiment;  // else text
+  } cases[] = {
+      {2, "victim.txt", "victim.txt", false},
+      {2, "victim.tvd", "victim.tvd", true},
+      {1, "a.tvd", "a.tvd", true},
+      {2, "b.tvd", "b.tvd", true},
+      {1, "c.txt", "c.txt", false},
+      {2, "d.txt", "d.txt", false},
+      {1, "e", "e.tvd", true},
+      {2, "second run", "second run.txt", false},
+      {1, "f.TXT", "f.TXT", false},
+      {1, "g.dat", "g.dat", true},
+      {2, "h.dat", "h.dat", false},
+  };
+  Start();
+  RecordAndSave(2, "victim.tvd");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto dialogs = host_.FileDialogs().size();
+    host_.AnswerFileDialog(Chosen(c.typed, c.type));
+    host_.ChooseMenu(CmSaveAs);
+    ASSERT_EQ(host_.FileDialogs().size(), dialogs + 1);
+    // The program adds the extension: the dialog cannot know the rule.
+    EXPECT_EQ(host_.FileDialogs().back().defaultExtension, "");
+    const auto bytes = FileBytes(c.written);
+    if (c.experiment) {
+      EXPECT_EQ(bytes.size(), 1122u + 14 * 2);
+      EXPECT_EQ(Current().FileTitle(), c.written);
+    } else {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 9)),
+                "Tolvane\r\n");
+    }
+    if (std::string(c.typed) != c.written) {
+      EXPECT_FALSE(std::filesystem::exists(Path(c.typed)));
+    }
+  }
+  EXPECT_TRUE(host_.Messages().empty());
+
+  // A name given its extension by the program may name a file that the
+  // dialog did not ask about: the program asks.
+  host_.AnswerMessage(Answer::No);
+  host_.AnswerFileDialog(Chosen("second run", 2));
+  const auto before = FileBytes("second run.txt");
+  Current().SetDescription("changed");
+  host_.ChooseMenu(CmSaveAs);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_NE(host_.Messages()[0].text.find("second run.txt already exists"), std::string::npos);
+  EXPECT_EQ(FileBytes("second run.txt"), before);
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog(Chosen("second run", 2));
+  host_.ChooseMenu(CmSaveAs);
+  const auto after = FileBytes("second run.txt");
+  EXPECT_NE(std::string(after.begin(), after.end()).find("changed"), std::string::npos);
+  EXPECT_TRUE(host_.ScriptUsed());
+}
+
+// F3 saves the experiment: after an export its dialog still opens on the
+// experiment type, and a bare name becomes an experiment file.
+TEST_F(FilesTest, SaveAfterAnExportWritesTheExperiment) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  host_.AnswerFileDialog(Chosen("first.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  ASSERT_TRUE(Current().IsUntitled());
+  host_.AnswerFileDialog(Chosen("second run", 1));  // the type offered is kept
+  host_.PressKey(platform::Key::F3);
+  EXPECT_EQ(host_.FileDialogs().back().filterIndex, 1);
+  EXPECT_EQ(FileBytes("second run.tvd").size(), 1122u + 14 * 2);
+  EXPECT_EQ(Current().FileTitle(), "second run.tvd");
+  EXPECT_FALSE(Current().IsModified());
+  // Yes to "Save the file?" on a new run after the export opens on it too.
+  host_.AnswerFileDialog(Chosen("x.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  Record(1);
+  host_.ClickButton(CmStop);
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmNew);
+  EXPECT_EQ(host_.FileDialogs().back().filterIndex, 1);
+}
+
+// A text export onto the experiment's own file would lose the experiment: an
+// old file named .txt, opened and so bound, is refused as a target.
+TEST_F(FilesTest, TextExportOntoTheBoundFileIsRefused) {
+  Start();
+  RecordAndSave(2, "old.tvd");
+  std::filesystem::rename(Path("old.tvd"), Path("old.txt"));
+  OpenFile("old.txt");
+  ASSERT_EQ(Current().FileTitle(), "old.txt");
+  const auto stored = FileBytes("old.txt");
+  const struct {
+    int type;
+    std::string typed;
+  } cases[] = {{2, "old.txt"}, {1, "old.txt"}, {2, "old"}, {2, "./old.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto messages = host_.Messages().size();
+    host_.AnswerFileDialog(Chosen(c.typed, c.type));
+    host_.ChooseMenu(CmSaveAs);
+    ASSERT_EQ(host_.Messages().size(), messages + 1);
+    EXPECT_NE(host_.Messages().back().text.find("old.txt"), std::string::npos);
+    EXPECT_EQ(FileBytes("old.txt"), stored);
+    EXPECT_EQ(Current().FileTitle(), "old.txt");
+  }
+  EXPECT_TRUE(host_.ScriptUsed());
 }
 
 TEST_F(FilesTest, TextExportOnAFullDiskWritesNothing) {
