@@ -122,7 +122,7 @@ class MainWindow : public platform::Window {
   bool ReadExperimentFile(const std::filesystem::path& path);
   bool WriteExperimentFile(const std::filesystem::path& path);
   bool WriteTextFile(const std::filesystem::path& path);
-  enum class WriteOutcome { NoSpace, Failed, Written };
+  enum class WriteOutcome { Refused, Failed, Written };  // refused: nothing tried, user told
   WriteOutcome WriteWithProgress(const std::filesystem::path& path, std::uint64_t spaceNeeded,
                                  std::string_view progress, std::span<const std::uint8_t> bytes,
                                  std::string& error);

@@ -1,6 +1,7 @@
 // Open, Save and Save as: the experiment file and the text export.
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "app/main_window.h"
@@ -52,7 +53,8 @@ void MainWindow::UpdateCaption() {
 }
 
 void MainWindow::RememberFolder(const std::string& folder) {
-  if (folder.empty()) return;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
   lastFolder_ = folder;
   // The stored field holds 67 characters; a longer folder is remembered for
   // this session only rather than stored cut.
@@ -158,10 +160,18 @@ MainWindow::WriteOutcome MainWindow::WriteWithProgress(const std::filesystem::pa
                                                        std::string_view progress,
                                                        std::span<const std::uint8_t> bytes,
                                                        std::string& error) {
-  const auto free = services_.system.FreeSpace(path.parent_path());
+  // A folder that is not there has no free space to tell either; the disk is
+  // not full then, and the user is told what is.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    Warn("The folder " + folder.string() + " does not exist. Nothing was written.");
+    return WriteOutcome::Refused;
+  }
+  const auto free = services_.system.FreeSpace(folder);
   if (!free || *free < spaceNeeded) {
     ShowMessage(MsgFullDisk);
-    return WriteOutcome::NoSpace;
+    return WriteOutcome::Refused;
   }
   const std::string kept = Host().ControlText(FieldState).substr(0, 20);
   SetStatus(FieldState, progress);
@@ -175,7 +185,7 @@ bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
   const WriteOutcome outcome =
       WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
                         WriteExperiment(experiment_.Points(), experiment_.Settings()), error);
-  if (outcome == WriteOutcome::NoSpace) return false;
+  if (outcome == WriteOutcome::Refused) return false;
   if (outcome == WriteOutcome::Written) {
     experiment_.MarkSaved(path);
     UpdateCaption();
@@ -198,7 +208,7 @@ bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
                         std::span<const std::uint8_t>(
                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                         error);
-  if (outcome == WriteOutcome::NoSpace) return false;
+  if (outcome == WriteOutcome::Refused) return false;
   Redraw();
   if (outcome == WriteOutcome::Failed) {
     Warn("The text file " + path.string() + " could not be written: " + error + ".");

@@ -184,6 +184,35 @@ TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
   EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
 }
 
+// A folder that does not exist is no full disk: the message names it, and
+// the folder is neither offered by the next dialog nor stored by Config write.
+TEST_F(FilesTest, AMissingFolderIsNamedAndNotRemembered) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  const std::filesystem::path missing = Path("nosuchdir");
+  host_.AnswerFileDialog({true, (missing / "x").string(), "x", missing.string(), 1});
+  host_.PressKey(platform::Key::F3);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  const std::string& text = host_.Messages()[0].text;
+  EXPECT_NE(text.find(missing.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Full disk"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
+
+  EXPECT_EQ(Window().Common().LastDirectory.View(), "");
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.FileDialogs().back().initialFolder, "");
+  host_.ChooseMenu(CmConfigWrite);
+  const auto stored = FileBytes("tolvane.ini");
+  ASSERT_EQ(stored.size(), sizeof(ConfigurationRecord));
+  EXPECT_EQ(stored[offsetof(ConfigurationRecord, Common) + offsetof(CommonSettings, LastDirectory)],
+            0);
+}
+
 // A write that fails after the space check keeps the old file and the
 // experiment's state, and says so.
 TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndTheExperimentUnsaved) {
