@@ -44,10 +44,6 @@ void MainWindow::SetupWindow() {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
   RefreshMethods();
-  if (!configurationProblem_.empty()) {
-    Warn(configurationProblem_);
-    configurationProblem_.clear();
-  }
 }
 
 void MainWindow::RefreshCurvePen() { curvePen_ = MakeCurvePen(common_.Graph); }
@@ -185,7 +181,8 @@ void MainWindow::New() {
 bool MainWindow::Teardown() {
   if (!ConfirmDiscard()) return false;
   StopButton();
-  Host().KillTimer(0);
+  Host().KillTimer(kAcquisitionTimer);
+  Host().KillTimer(kMessageTimer);
   closed_ = true;
   Host().Destroy();
   return true;
@@ -261,6 +258,13 @@ void MainWindow::DrawFrame() {
 }
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
+  PaintGraph(dc);
+  // The message about a damaged configuration waits for a drawn window; the
+  // timer shows it once this paint has reached the screen.
+  if (!configurationProblem_.empty()) Host().SetTimer(kMessageTimer, 1);
+}
+
+void MainWindow::PaintGraph(platform::DeviceContext& dc) {
   plotter_.PenUp = true;
   DrawFrame();
   PaintCurve(dc, mapping_, experiment_.Points().All(), experiment_.BaseFrequency(), curvePen_,
@@ -273,7 +277,7 @@ void MainWindow::Paint(platform::DeviceContext& dc) {
 void MainWindow::Redraw() {
   auto dc = Host().GetDC();
   Host().ValidateAll();
-  Paint(*dc);
+  PaintGraph(*dc);
 }
 
 void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }

@@ -34,6 +34,11 @@ struct MainWindowServices {
 // sends every command, key, button, timer tick and mouse message to its handler.
 class MainWindow : public platform::Window {
  public:
+  // The window's timers: the acquisition's, and one that shows a message
+  // once the window has been drawn.
+  static constexpr int kAcquisitionTimer = 0;
+  static constexpr int kMessageTimer = 1;
+
   MainWindow(platform::WindowHost& host, MainWindowServices services);
   ~MainWindow() override;
 
@@ -144,6 +149,7 @@ class MainWindow : public platform::Window {
   void NotAvailable(std::string_view what);
 
   // Graph.
+  void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
   void SetStatus(int field, std::string_view text);
 
@@ -175,7 +181,7 @@ class MainWindow : public platform::Window {
   bool marker1Shown_ = false;
   bool marker2Shown_ = false;
   bool closed_ = false;
-  std::string configurationProblem_;  // shown once the window is up
+  std::string configurationProblem_;  // shown once the window has been drawn
 };
 
 }  // namespace tolvane

@@ -15,7 +15,6 @@ using platform::Answer;
 
 namespace {
 
-constexpr int kAcquisitionTimer = 0;
 constexpr unsigned kWatchInterval = 300;  // ms, while paused or watching
 constexpr int kRunPointLimit = 16000;
 constexpr const char* kMeasuringText = "Measuring";
@@ -174,6 +173,11 @@ std::string MainWindow::FrequencyReadout(double relativeHz) const {
 
 void MainWindow::Timer(int id) {
   if (id == kAcquisitionTimer) AcquisitionTick();
+  if (id == kMessageTimer) {
+    Host().KillTimer(kMessageTimer);
+    Warn(configurationProblem_);
+    configurationProblem_.clear();
+  }
 }
 
 void MainWindow::AcquisitionTick() {

@@ -36,6 +36,11 @@ class AppTest : public ::testing::Test {
     host_.Create();
     host_.SetAccelerators(resources::MainAccelerators());
   }
+  // The window system's first paint, and the message that waits for it.
+  void ShowWindow() {
+    host_.PaintIfPending();
+    host_.FireTimer(MainWindow::kMessageTimer);
+  }
   MainWindow& Window() { return *window_; }
   Experiment& Current() { return window_->CurrentExperiment(); }
 

@@ -106,12 +106,34 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
     window_.reset();
     host_ = HeadlessHost();
     Start();
+    ShowWindow();
     EXPECT_EQ(Current().Settings().Description.View(), "");
     ASSERT_EQ(host_.Messages().size(), 1u);
     EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
     EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
     EXPECT_EQ(FileBytes("tolvane.ini"), bytes);  // untouched until Config write
   }
+}
+
+// The message about a damaged configuration comes over a drawn window: the
+// window system's first paint posts it, and it shows once that paint is done.
+TEST_F(AppTest, TheConfigurationMessageComesAfterTheFirstPaint) {
+  WriteBytes(Path("tolvane.ini"), std::vector<std::uint8_t>(100, 0));
+  Start();
+  EXPECT_TRUE(host_.Messages().empty());
+  host_.PaintIfPending();
+  ASSERT_EQ(host_.PaintCount(), 1);
+  EXPECT_TRUE(host_.Messages().empty());  // not from inside the paint
+  ASSERT_TRUE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  host_.FireTimer(MainWindow::kMessageTimer);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
+  // Shown once: later paints post nothing.
+  EXPECT_FALSE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  host_.Resize({700, 500});
+  host_.PaintIfPending();
+  EXPECT_FALSE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  EXPECT_EQ(host_.Messages().size(), 1u);
 }
 
 TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
