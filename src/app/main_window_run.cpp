@@ -150,7 +150,8 @@ void MainWindow::StopButton() {
 
 void MainWindow::ContinueButton() {
   if (!ResumeOrStart()) return;
-  if (!experiment_.IsModified()) return;
+  // Nothing recorded since the last New, Open or Save, or no room for more.
+  if (!experiment_.IsModified() || !experiment_.Points().HasRoom()) return;
   if (runState_ == RunState::Stopped && !PrepareRun()) return;
   runState_ = RunState::Measuring;
   plotter_.PenUp = true;

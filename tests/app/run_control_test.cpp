@@ -260,6 +260,21 @@ TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
   for (int i = 0; i < 200 && Window().State() == RunState::Measuring; ++i) Tick(1e6);
   EXPECT_EQ(Window().State(), RunState::Stopped);
   EXPECT_EQ(Current().Points().Count(), Points::kDefaultCapacity - 1);
+
+  // Continue on the full collection changes nothing: no tick runs.
+  const std::string time = Field(FieldTime);
+  const std::string count = Field(FieldCount);
+  meter_.ClearCalls();
+  host_.ClickButton(CmContinue);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_FALSE(host_.TimerInterval(0).has_value());
+  Tick(1e6);
+  EXPECT_EQ(Field(FieldTime), time);
+  EXPECT_EQ(Field(FieldCount), count);
+  EXPECT_EQ(Current().Points().Count(), Points::kDefaultCapacity - 1);
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(meter_.Calls.empty());  // not claimed, not armed
+  EXPECT_FALSE(Window().IsDeviceClaimed());
 }
 
 TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
