@@ -5,13 +5,13 @@
 namespace tolvane {
 
 void DampingFilter::SetWeights(double period, double damping) {
-  factor_ = damping > 0 ? std::exp(-period / damping) : 0.0;
-  weight_ = 1.0 - factor_;
+  factor_ = Real48(damping > 0 ? std::exp(-period / damping) : 0.0);
+  weight_ = Real48(1.0 - factor_.ToDouble());
 }
 
 double DampingFilter::Step(double reading) {
-  filtered_ = factor_ * filtered_ + weight_ * reading;
-  return filtered_;
+  filtered_ = Real48(factor_.ToDouble() * filtered_.ToDouble() + weight_.ToDouble() * reading);
+  return filtered_.ToDouble();
 }
 
 }  // namespace tolvane

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "units/real48.h"
+
 // The damping of the meter's readings: a first-order exponential filter,
 //   FilteredFrequency := DampingFactor x FilteredFrequency + InputWeight x reading.
-// Its state is never reset: it carries from one run to the next, and readings
-// taken while paused or watching pass through it too.
+// Its three values are 6-byte reals, stored back in that form after every
+// step as the recorded frequencies always were; the arithmetic is done in
+// double. The state is never reset: it carries from one run to the next, and
+// readings taken while paused or watching pass through it too.
 namespace tolvane {
 
 class DampingFilter {
@@ -15,14 +19,14 @@ class DampingFilter {
   // One reading in hertz; answers the damped frequency.
   double Step(double reading);
 
-  double FilteredFrequency() const { return filtered_; }
-  double DampingFactor() const { return factor_; }
-  double InputWeight() const { return weight_; }
+  double FilteredFrequency() const { return filtered_.ToDouble(); }
+  double DampingFactor() const { return factor_.ToDouble(); }
+  double InputWeight() const { return weight_.ToDouble(); }
 
  private:
-  double filtered_ = 0;  // nothing before the first reading
-  double factor_ = 0;
-  double weight_ = 1;
+  Real48 filtered_;  // zero before the first reading
+  Real48 factor_;
+  Real48 weight_{1.0};
 };
 
 }  // namespace tolvane

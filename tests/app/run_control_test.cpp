@@ -185,9 +185,9 @@ TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
-  const double a = std::exp(-0.2);
-  EXPECT_DOUBLE_EQ(Window().Filter().DampingFactor(), a);
-  EXPECT_DOUBLE_EQ(Window().Filter().InputWeight(), 1 - a);
+  const double a = RoundToReal48(std::exp(-0.2));
+  EXPECT_EQ(Window().Filter().DampingFactor(), a);
+  EXPECT_EQ(Window().Filter().InputWeight(), RoundToReal48(1 - a));
   Tick(1000);
   host_.ClickButton(CmPause);
   Tick(2000);
@@ -198,6 +198,36 @@ TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   const double f3 = a * f2 + (1 - a) * 3000;
   ASSERT_EQ(Current().Points().Count(), 2);
   EXPECT_NEAR(Current().Points().At(1).Frequency.ToDouble(), f3, 1e-6);
+}
+
+// The filter's three values are 6-byte reals, stored back after every step,
+// so that the recorded frequencies are those of the original arithmetic.
+TEST_F(AppTest, ADampedRunRecordsTheFrequenciesOfSixByteArithmetic) {
+  ConfigurationRecord config = DefaultConfiguration();
+  config.Common.Damping = Real48(7.0);
+  config.Methods[0].Period = Real48(0.5);
+  StoreConfiguration(config);
+  Start();
+  host_.ClickButton(CmRun);
+  const double a = RoundToReal48(std::exp(-0.5 / 7.0));
+  const double b = RoundToReal48(1 - a);
+  EXPECT_EQ(Window().Filter().DampingFactor(), a);
+  EXPECT_EQ(Window().Filter().InputWeight(), b);
+  std::vector<Real48> expected;
+  double filtered = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double reading = RoundToReal48(10e6 + 1000 * std::sin(0.37 * i) + 0.123 * i);
+    filtered = RoundToReal48(a * filtered + b * reading);
+    expected.push_back(Real48(filtered));
+    Tick(reading, 0.5);
+  }
+  ASSERT_EQ(Current().Points().Count(), 200);
+  int differing = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (Current().Points().At(i).Frequency != expected[static_cast<std::size_t>(i)]) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(Window().Filter().FilteredFrequency(), filtered);
 }
 
 // A stored period outside what the dialogs allow is held to the range they

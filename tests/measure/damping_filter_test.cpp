@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "units/real48.h"
+
 namespace tolvane {
 namespace {
 
@@ -19,8 +21,10 @@ TEST(DampingFilterTest, WeightsFromPeriodAndDamping) {
   for (const auto& c : cases) {
     DampingFilter filter;
     filter.SetWeights(c.period, c.damping);
-    EXPECT_DOUBLE_EQ(filter.DampingFactor(), c.factor) << c.period << " " << c.damping;
-    EXPECT_DOUBLE_EQ(filter.InputWeight(), 1 - c.factor) << c.period << " " << c.damping;
+    // Both held as the 6-byte real holds them.
+    const double factor = RoundToReal48(c.factor);
+    EXPECT_EQ(filter.DampingFactor(), factor) << c.period << " " << c.damping;
+    EXPECT_EQ(filter.InputWeight(), RoundToReal48(1 - factor)) << c.period << " " << c.damping;
   }
 }
 
@@ -32,8 +36,28 @@ TEST(DampingFilterTest, UndampedReadingsPassAndTheStateCarriesOn) {
   EXPECT_EQ(filter.Step(2.5), 2.5);
   // New weights keep the damped frequency: the next run starts from it.
   filter.SetWeights(1, 5);
-  const double a = std::exp(-0.2);
-  EXPECT_NEAR(filter.Step(1000), a * 2.5 + (1 - a) * 1000, 1e-9);
+  const double a = RoundToReal48(std::exp(-0.2));
+  const double b = RoundToReal48(1 - a);
+  EXPECT_EQ(filter.Step(1000), RoundToReal48(a * 2.5 + b * 1000));
+}
+
+// Every step is stored back as a 6-byte real: the next step starts from the
+// rounded value, not from the double it was computed in.
+TEST(DampingFilterTest, EachStepIsRoundedToTheSixByteReal) {
+  DampingFilter filter;
+  filter.SetWeights(0.5, 7);
+  const double a = filter.DampingFactor();
+  const double b = filter.InputWeight();
+  double expected = 0;
+  int roundedAway = 0;  // steps where the double result was not a 6-byte real
+  for (int i = 0; i < 50; ++i) {
+    const double reading = 10e6 + 0.1 * i;
+    const double exact = a * expected + b * reading;
+    expected = RoundToReal48(exact);
+    if (exact != expected) ++roundedAway;
+    EXPECT_EQ(filter.Step(reading), expected) << i;
+  }
+  EXPECT_GT(roundedAway, 0);  // the case is one where the rounding shows
 }
 
 }  // namespace
