@@ -12,15 +12,12 @@
 #include "graph/plot_geometry.h"
 #include "measure/damping_filter.h"
 #include "measure/run_clock.h"
+#include "measure/run_state.h"
 #include "measure/viza_device.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace tolvane {
-
-// The run states; the numbers are those of the commands that enter them.
-enum class RunState : int { Measuring = 201, Paused = 202, Stopped = 203, Watching = 405 };
-const char* RunStateName(RunState state);
 
 // What the main window takes from outside: the meter, the clock and the
 // system services. Tests pass a scripted meter, a stepped clock and a fake disk.

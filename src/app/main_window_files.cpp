@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/busy_cursor.h"
 #include "app/main_window.h"
 #include "app/message_table.h"
 #include "app/save_target.h"
@@ -15,7 +16,6 @@
 namespace tolvane {
 
 using namespace resources;
-using platform::CursorShape;
 using platform::FileDialogResult;
 using platform::FileDialogSpec;
 using platform::FileFilter;
@@ -29,20 +29,6 @@ constexpr std::size_t kMaxExperimentFileBytes = 1 << 20;  // far above the large
 
 const FileFilter kExperimentFilter{"Experiment data (*.tvd)", "*.tvd"};
 const FileFilter kTextFilter{"Text file data    (*.txt)", "*.txt"};
-
-// Shows the hourglass while a file is read or written.
-class BusyCursor {
- public:
-  explicit BusyCursor(platform::WindowHost& host) : host_(host) {
-    host_.SetCursor(CursorShape::Hourglass);
-  }
-  ~BusyCursor() { host_.SetCursor(CursorShape::Arrow); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  platform::WindowHost& host_;
-};
 
 }  // namespace
 

@@ -15,26 +15,11 @@ using platform::Answer;
 
 namespace {
 
-constexpr unsigned kWatchInterval = 300;  // ms, while paused or watching
 constexpr int kRunPointLimit = 16000;
 constexpr const char* kMeasuringText = "Measuring";
 constexpr const char* kPauseText = "   Pause";
 
 }  // namespace
-
-const char* RunStateName(RunState state) {
-  switch (state) {
-    case RunState::Measuring:
-      return "Measuring";
-    case RunState::Paused:
-      return "Paused";
-    case RunState::Stopped:
-      return "Stopped";
-    case RunState::Watching:
-      return "Watching";
-  }
-  return "?";
-}
 
 void MainWindow::SetMeasuringTimer() {
   Host().SetTimer(kAcquisitionTimer, PeriodMilliseconds(experiment_.Settings().Period.ToDouble()));

@@ -3,6 +3,8 @@
 // The measurement period as the window timer takes it.
 namespace tolvane {
 
+// The timer interval while paused or watching, in milliseconds.
+constexpr unsigned kWatchInterval = 300;
 // The longest interval a window timer takes, in milliseconds.
 constexpr unsigned kLongestTimerInterval = 0x7FFFFFFF;
 
