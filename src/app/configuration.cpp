@@ -1,7 +1,6 @@
 #include "app/configuration.h"
 
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -35,20 +34,14 @@ LoadedConfiguration LoadConfigurationFile(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;  // normal: the defaults
 
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(sizeof(ConfigurationRecord));
-  if (!in) {
-    result.problem = "it cannot be opened for reading";
-    return result;
-  }
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    result.problem = "it cannot be read";
-    return result;
-  }
+  // Through the shared reader, which refuses a named pipe or a device at once.
   std::string problem;
-  if (auto record = ParseConfiguration(bytes, &problem)) {
+  const auto bytes = ReadFileStart(path, sizeof(ConfigurationRecord), &problem);
+  if (!bytes) {
+    result.problem = "it cannot be read (" + problem + ")";
+    return result;
+  }
+  if (auto record = ParseConfiguration(*bytes, &problem)) {
     result.record = *record;
     result.fromFile = true;
   } else {

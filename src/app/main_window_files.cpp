@@ -1,8 +1,6 @@
 // Open, Save and Save as: the experiment file and the text export.
 #include <filesystem>
-#include <optional>
 #include <system_error>
-#include <utility>
 
 #include "app/busy_cursor.h"
 #include "app/main_window.h"
@@ -78,18 +76,17 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   // settings only when all of it is readable.
   std::string problem;
   const auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes);
-  std::optional<ExperimentData> data;
-  if (bytes) data = ReadExperiment(*bytes, &problem);
-  if (data) {
+  const bool read = bytes && experiment_.Read(*bytes, path, &problem);
+  if (read) {
     StopButton();
-    experiment_.Load(std::move(*data), path);
     UpdateCaption();
   }
   SetStatus(FieldState, "");
   Redraw();
-  if (!data)
+  if (!read) {
     Warn("The file " + path.string() + " is not a readable experiment file (" + problem + ").");
-  return data.has_value();
+  }
+  return read;
 }
 
 void MainWindow::Save() {

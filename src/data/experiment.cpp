@@ -1,7 +1,6 @@
 #include "data/experiment.h"
 
 #include <system_error>
-#include <utility>
 
 #include "data/quantity_texts.h"
 
@@ -82,15 +81,18 @@ void Experiment::MarkSaved(const std::filesystem::path& path) {
   modified_ = false;
 }
 
-void Experiment::Load(ExperimentData data, const std::filesystem::path& path) {
-  points_ = std::move(data.points);
-  SetSettings(data.settings);
+bool Experiment::Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                      std::string* problem) {
+  MeasurementSettings settings = settings_;
+  if (!ReadExperimentInto(bytes, points_, settings, problem)) return false;
+  SetSettings(settings);
   MarkSaved(path);
+  return true;
 }
 
 // A new experiment's collection has the standard capacity again, whatever a
 // file shown before it stored.
-void Experiment::EmptyPoints() { points_.Reset(tolvane::Points::kDefaultCapacity, 0); }
+void Experiment::EmptyPoints() { points_ = tolvane::Points(tolvane::Points::kDefaultCapacity, 0); }
 
 void Experiment::TimeFromZero() {
   AxisTexts texts = settings_.TimeTexts;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,9 +59,11 @@ class Experiment {
 
   // The experiment was written to `path`; it is bound to that file now.
   void MarkSaved(const std::filesystem::path& path);
-  // The experiment read from `path` takes this one's place. Its collection
-  // keeps the capacity stored in the file while it is the one shown.
-  void Load(ExperimentData data, const std::filesystem::path& path);
+  // The experiment file read from `path` (its bytes) takes this one's place;
+  // its collection keeps the capacity stored in the file while it is the one
+  // shown. A refused file changes nothing: false, with *problem saying why.
+  bool Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+            std::string* problem);
   // New: no points, nothing unsaved, untitled, no file; the time axis starts at "0".
   void Clear();
   // A new run: no points, unsaved and untitled; the time axis starts at "0".

@@ -1,10 +1,13 @@
 // The configuration file: defaults, Config write, reading back, damaged files.
 #include "app/configuration.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "app/message_table.h"
 #include "app_fixture.h"
+#include "support/temp_folder.h"
 
 namespace tolvane::testing {
 namespace {
@@ -191,6 +194,33 @@ TEST_F(AppTest, ShowMessageReturnsTheAnswerAndZeroForUnknownNumbers) {
   EXPECT_TRUE(host_.Messages().empty());
   host_.AnswerMessage(platform::Answer::No);
   EXPECT_EQ(Window().ShowMessage(2), platform::Answer::No);
+}
+
+// A configuration file that is no file: a named pipe without a writer would
+// hold the start up for ever, and a device that never ends would pass for a
+// record of zeros. Both are refused at once, with the reason.
+TEST(ConfigurationFile, NamedPipeOrDeviceIsRefusedAtOnce) {
+  const struct {
+    const char* name;
+    const char* problemHas;
+  } cases[] = {{"pipe", "named pipe"}, {"link to /dev/zero", "device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::filesystem::path path = folder / kConfigurationFileName;
+    if (std::string(c.name) == "pipe") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    LoadedConfiguration loaded;
+    EXPECT_TRUE(
+        ReturnsWithoutAWriter(path, [&] { loaded = LoadConfigurationFile(folder.Path()); }));
+    EXPECT_FALSE(loaded.fromFile);
+    EXPECT_NE(loaded.problem.find(c.problemHas), std::string::npos) << loaded.problem;
+    const ConfigurationRecord defaults = DefaultConfiguration();
+    EXPECT_EQ(std::memcmp(&loaded.record, &defaults, sizeof defaults), 0);
+  }
 }
 
 }  // namespace

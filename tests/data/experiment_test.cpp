@@ -130,13 +130,21 @@ TEST(ExperimentTest, FileStateFollowsSavesAndLoads) {
   e.Record(MeasurementPoint(2.0, 10e6));  // recorded after the save: unsaved again
   EXPECT_TRUE(e.IsModified());
 
-  // A read file brings its settings and its own collection.
-  ExperimentData data{Points(3, 7), DefaultMeasurementSettings()};
-  data.points.Append(MeasurementPoint(0.5, 1e6));
-  data.settings.Description.Assign("from the file");
-  e.Load(std::move(data), folder / "other.tvd");
+  // A read file brings its settings and its own collection; a refused one
+  // changes nothing.
+  std::string problem;
+  EXPECT_FALSE(e.Read(std::vector<std::uint8_t>{50, 0}, folder / "bad.tvd", &problem));
+  EXPECT_EQ(problem, "it is truncated");
+  EXPECT_EQ(e.Points().Count(), 2);
+  EXPECT_EQ(e.FileTitle(), "run.tvd");
+  Points stored(3, 7);
+  stored.Append(MeasurementPoint(0.5, 1e6));
+  MeasurementSettings settings = DefaultMeasurementSettings();
+  settings.Description.Assign("from the file");
+  ASSERT_TRUE(e.Read(WriteExperiment(stored, settings), folder / "other.tvd", &problem));
   EXPECT_EQ(e.Points().Count(), 1);
   EXPECT_EQ(e.Points().Capacity(), 3);
+  EXPECT_EQ(e.Points().GrowthStep(), 7);
   EXPECT_EQ(e.Settings().Description.View(), "from the file");
   EXPECT_EQ(e.FileTitle(), "other.tvd");
   EXPECT_FALSE(e.IsModified());

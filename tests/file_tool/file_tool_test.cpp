@@ -1,6 +1,7 @@
 #include "file_tool/file_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -20,11 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadText;
+using testing::ReturnsWithoutAWriter;
 using testing::TempFolder;
 using testing::WriteBytes;
 
 struct Result {
-  int status;
+  int status = -1;
   std::string out;
   std::string err;
 };
@@ -167,6 +169,11 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
   WriteBytes(cut, damaged);
   const std::string missing = (folder_ / "missing.tvd").string();
   const std::string unwritable = (folder_ / "no-such-folder" / "out.txt").string();
+  // A named pipe without a writer: neither read nor replaced.
+  const std::string fifo = (folder_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifoLink = (folder_ / "pipe-link.txt").string();
+  fs::create_symlink("pipe", fifoLink);
 
   struct Case {
     std::vector<std::string> args;
@@ -187,9 +194,14 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
       {{"export", cut}, 1, cut + ": not a readable experiment file: it is truncated"},
       {{"export", cut, (folder_ / "cut.txt").string()}, 1, cut + ": "},
       {{"export", good, unwritable}, 1, unwritable + ": cannot create a file"},
+      {{"info", fifo}, 1, fifo + ": it is a named pipe, not a file"},
+      {{"export", fifo}, 1, fifo + ": it is a named pipe, not a file"},
+      {{"export", good, fifo}, 1, fifo + ": a named pipe of that name is in the way"},
+      {{"export", good, fifoLink}, 1, fifoLink + ": a named pipe of that name is in the way"},
   };
   for (const Case& c : cases) {
-    const Result r = Call(c.args);
+    Result r;
+    EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { r = Call(c.args); }));
     const std::string call = c.args.empty() ? "(nothing)" : c.args[0];
     EXPECT_EQ(r.status, c.status) << call << " " << r.err;
     EXPECT_EQ(r.out, "") << call;
@@ -200,6 +212,8 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "cut.txt"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(fifoLink));
   EXPECT_EQ(ReadText(good), ReadText(Save("again.tvd", Sample())));
 
   const Result help = Call({"--help"});
@@ -208,9 +222,12 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
   EXPECT_EQ(help.err, "");
 }
 
-// The installed program itself: arguments reach the tool and standard output
-// carries the export byte for byte, CR LF included.
+// The built program itself: arguments reach the tool and standard output
+// carries the export byte for byte, CR LF included. It is built beside the
+// desktop program, where the README says both are.
 TEST_F(FileToolTest, ProgramWritesTheExportToStandardOutput) {
+  EXPECT_EQ(fs::path(TOLVANE_FILE_PROGRAM),
+            fs::path(TOLVANE_BUILD_FOLDER) / "src" / "tolvane-file");
   const ExperimentData e = Sample();
   const std::string path = Save("run.tvd", e);
   const fs::path out = folder_ / "stdout.txt";
