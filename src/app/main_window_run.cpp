@@ -1,6 +1,7 @@
 // Run control (Run, Pause, Stop, Continue), the acquisition tick and the
 // small Options commands.
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/message_table.h"
@@ -161,8 +162,10 @@ void MainWindow::Timer(int id) {
   if (id == kAcquisitionTimer) AcquisitionTick();
   if (id == kMessageTimer) {
     Host().KillTimer(kMessageTimer);
-    Warn(configurationProblem_);
-    configurationProblem_.clear();
+    // Taken first: the window repaints while the message is open, and a
+    // paint must not post it again.
+    const std::string problem = std::exchange(configurationProblem_, {});
+    if (!problem.empty()) Warn(problem);
   }
 }
 
