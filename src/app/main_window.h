@@ -57,7 +57,8 @@ class MainWindow : public platform::Window {
   // A message of its own, titled "Tolvane", with an exclamation mark and OK.
   void Warn(const std::string& text);
 
-  // The parts, for the tests and the report.
+  // The parts, for the tests and the report. Tests set settings through the
+  // experiment, whose setters keep its scales in step with its texts.
   RunState State() const { return runState_; }
   const Experiment& CurrentExperiment() const { return experiment_; }
   Experiment& CurrentExperiment() { return experiment_; }
