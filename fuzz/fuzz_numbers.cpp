@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "data/records.h"
 #include "units/quantity.h"
 
 namespace {
@@ -39,12 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double hertz = 0;
   if (ParseFrequency(text, hertz)) Check(std::isfinite(hertz));
 
-  AxisTexts texts;
-  texts.MinText.Assign(minText);
-  texts.MaxText.Assign(maxText);
   for (bool time : {true, false}) {
     AxisScale scale;
-    const bool parsed = time ? ParseTimeRange(texts, scale) : ParseFrequencyRange(texts, scale);
+    const bool parsed = time ? ParseTimeRange(minText, maxText, scale)
+                             : ParseFrequencyRange(minText, maxText, scale);
     if (!parsed) continue;
     Check(std::isfinite(scale.Min) && std::isfinite(scale.Max) && scale.Min != scale.Max);
     Check(scale.UnitFactor > 0 && scale.Decimals >= 0 && scale.Decimals <= 4);
