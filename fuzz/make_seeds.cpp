@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path folder(argv[1]);
-  for (const char* target : {"experiment_file", "configuration", "numbers"}) {
+  for (const char* target : {"experiment_file", "configuration", "numbers", "window"}) {
     fs::create_directories(folder / target);
   }
   WriteExperimentSeed(folder / "experiment_file" / "empty.tvd", 0, 1.0);
@@ -59,9 +60,19 @@ int main(int argc, char** argv) {
   record.Methods[1].Period = Real48(0.5);
   Write(folder / "configuration" / "three-methods.ini", &record, sizeof record);
 
-  const std::vector<std::string> numbers = {
-      "0\n100 s", "-50\n50 s", "500 ms\n2 s", "0\n20 MHz", "-5 Hz\n5 Hz", "10.000125 MHz",
-      "1.5e3\n2e3 kHz", "  1 . 5 \n 3 min"};
+  // The window's inputs: a mode byte (even: a file to open, odd: the
+  // configuration to start with) before the file.
+  for (const auto& seed : {fs::path("experiment_file") / "forty.tvd",
+                           fs::path("configuration") / "three-methods.ini"}) {
+    std::ifstream in(folder / seed, std::ios::binary);
+    std::string bytes(1, seed.extension() == ".ini" ? '\1' : '\0');
+    bytes.append(std::istreambuf_iterator<char>(in), {});
+    Write(folder / "window" / seed.filename(), bytes.data(), bytes.size());
+  }
+
+  const std::vector<std::string> numbers = {"0\n100 s",       "-50\n50 s",       "500 ms\n2 s",
+                                            "0\n20 MHz",      "-5 Hz\n5 Hz",     "10.000125 MHz",
+                                            "1.5e3\n2e3 kHz", "  1 . 5 \n 3 min"};
   int n = 0;
   for (const std::string& text : numbers) {
     Write(folder / "numbers" / ("text" + std::to_string(n++)), text.data(), text.size());
