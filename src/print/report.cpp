@@ -161,6 +161,20 @@ void DrawCurve(DeviceContext& dc, const ReportFrame& f, const ReportContent& con
 
 }  // namespace
 
+ReportContent ReportContentOf(const Experiment& experiment, const CommonSettings& common) {
+  ReportContent content;
+  content.Settings = experiment.Settings();
+  content.Common = common;
+  content.TimeScale = experiment.TimeScale();
+  content.FrequencyScale = experiment.FrequencyScale();
+  content.BaseFrequency = experiment.BaseFrequency();
+  const std::span<const MeasurementPoint> points = experiment.Points().All();
+  content.Points.assign(points.begin(), points.end());
+  content.FileTitle = experiment.FileTitle();
+  content.Untitled = experiment.IsUntitled();
+  return content;
+}
+
 ReportFrame ComputeReportFrame(const CommonSettings& common, int pixelsPerInchX,
                                int pixelsPerInchY) {
   const double px = pixelsPerInchX / 2.54;

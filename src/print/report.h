@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/experiment.h"
 #include "data/points.h"
 #include "data/records.h"
 #include "platform/choosers.h"
@@ -36,6 +37,10 @@ struct ReportContent {
   std::string FileTitle;  // name and extension of the bound file
   bool Untitled = true;
 };
+
+// What the report shows of `experiment`, with the page setup and the damping
+// of `common`.
+ReportContent ReportContentOf(const Experiment& experiment, const CommonSettings& common);
 
 // The frame in printer pixels and the line between the text half and the
 // graph half.

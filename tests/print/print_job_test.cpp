@@ -6,7 +6,6 @@
 
 #include "support/fake_printer.h"
 #include "support/headless_host.h"
-#include "units/quantity.h"
 
 namespace tolvane {
 namespace {
@@ -16,15 +15,15 @@ using testing::FakePrinter;
 using testing::HeadlessHost;
 using testing::Op;
 
-ReportContent Content() {
-  ReportContent c;
-  c.Settings = DefaultMeasurementSettings();
-  c.Common = DefaultCommonSettings();
-  c.Common.LastDirectory.Assign("/data/runs");
-  EXPECT_TRUE(ParseTimeRange(c.Settings.TimeTexts, c.TimeScale));
-  EXPECT_TRUE(ParseFrequencyRange(c.Settings.FrequencyTexts, c.FrequencyScale));
-  c.Points = {{0.0, 0.0}, {10.0, 1e6}, {20.0, 3e6}};
-  return c;
+// The default experiment with three points.
+ReportContent Content(Experiment experiment = {}) {
+  for (const MeasurementPoint& p : {MeasurementPoint(0.0, 0.0), MeasurementPoint(10.0, 1e6),
+                                    MeasurementPoint(20.0, 3e6)}) {
+    EXPECT_TRUE(experiment.Record(p));
+  }
+  CommonSettings common = DefaultCommonSettings();
+  common.LastDirectory.Assign("/data/runs");
+  return ReportContentOf(experiment, common);
 }
 
 platform::FileDialogResult Chosen(std::string path) {
@@ -111,8 +110,9 @@ TEST_F(PrintJobTest, WithoutAPrinterTheReportIsOfferedAsAPdfFile) {
 
 TEST_F(PrintJobTest, PdfIsNamedAfterTheExperimentFile) {
   printer.Entry = ",,";
-  content.Untitled = false;
-  content.FileTitle = "RUN1.TVD";
+  Experiment bound;
+  bound.MarkSaved("/data/runs/RUN1.TVD");
+  content = Content(bound);
   host.AnswerFileDialog(Chosen("/data/runs/RUN1.pdf"));
   PrintReport(host, printer, content, PrintRange::Selection);
   EXPECT_EQ(host.FileDialogs().at(0).initialName, "RUN1.pdf");

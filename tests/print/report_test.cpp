@@ -9,8 +9,8 @@
 
 #include "data/records.h"
 #include "print/report_font.h"
+#include "support/axis_builder.h"
 #include "support/recording_context.h"
-#include "units/quantity.h"
 
 namespace tolvane {
 namespace {
@@ -20,36 +20,18 @@ using platform::Rect;
 using testing::Op;
 using testing::RecordedCall;
 using testing::RecordingContext;
+using testing::Texts;
 
 // The default page setup on a 300 ppi printer: the frame, the band's lower
 // edge and the middle line.
 constexpr int kL = 236, kT = 118, kR = 2126, kB = 2953, kYm = 1535, kBand = 354;
 constexpr platform::Colour kLineColour = 0xFF0000;  // blue, unlike the black of the frame
 
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
-
-// The report of an experiment with the default settings, its texts parsed.
-ReportContent DefaultContent() {
-  ReportContent c;
-  c.Settings = DefaultMeasurementSettings();
-  c.Common = DefaultCommonSettings();
-  c.Common.ReportLineColour = kLineColour;
-  EXPECT_TRUE(ParseTimeRange(c.Settings.TimeTexts, c.TimeScale));
-  EXPECT_TRUE(ParseFrequencyRange(c.Settings.FrequencyTexts, c.FrequencyScale));
-  EXPECT_TRUE(ParseFrequency(c.Settings.BaseFrequencyText, c.BaseFrequency));
-  return c;
-}
-
-void SetAxes(ReportContent& c, AxisTexts time, AxisTexts frequency) {
-  c.Settings.TimeTexts = time;
-  c.Settings.FrequencyTexts = frequency;
-  ASSERT_TRUE(ParseTimeRange(time, c.TimeScale));
-  ASSERT_TRUE(ParseFrequencyRange(frequency, c.FrequencyScale));
+// The default common settings with a curve colour of their own.
+CommonSettings Common() {
+  CommonSettings common = DefaultCommonSettings();
+  common.ReportLineColour = kLineColour;
+  return common;
 }
 
 struct Line {
@@ -70,7 +52,14 @@ class ReportTest : public ::testing::Test {
     dc.LineHeight = 40;
   }
 
-  void Draw(PrintRange range = PrintRange::All) { DrawReport(dc, content, range); }
+  void Draw(PrintRange range = PrintRange::All) {
+    DrawReport(dc, ReportContentOf(experiment, common), range);
+  }
+  void SetAxes(const AxisTexts& time, const AxisTexts& frequency) {
+    ASSERT_TRUE(experiment.SetTimeTexts(time));
+    ASSERT_TRUE(experiment.SetFrequencyTexts(frequency));
+  }
+  std::string Text() const { return ReportText(ReportContentOf(experiment, common)); }
 
   // The black lines: frame, band, middle, zero lines and ticks.
   std::vector<Line> BlackLines() const {
@@ -89,7 +78,8 @@ class ReportTest : public ::testing::Test {
   std::vector<RecordedCall> DrawnTexts() const { return dc.CallsOf(Op::DrawText); }
 
   RecordingContext dc;
-  ReportContent content = DefaultContent();
+  Experiment experiment;  // the default settings, untitled, no points
+  CommonSettings common = Common();
 };
 
 TEST(ReportFont, HeightFollowsThePrinterResolution) {
@@ -148,7 +138,7 @@ TEST_F(ReportTest, FontOfStoredHeight12Is36PixelsAt300Ppi) {
 }
 
 TEST_F(ReportTest, FrameBandAndMiddleLineFromThePageSetup) {
-  EXPECT_EQ(ComputeReportFrame(content.Common, 300, 300), (ReportFrame{kL, kT, kR, kB, kYm}));
+  EXPECT_EQ(ComputeReportFrame(common, 300, 300), (ReportFrame{kL, kT, kR, kB, kYm}));
   Draw();
   const std::vector<RecordedCall> frames = dc.CallsOf(Op::Rectangle);
   ASSERT_EQ(frames.size(), 1u);
@@ -163,11 +153,11 @@ TEST_F(ReportTest, FrameBandAndMiddleLineFromThePageSetup) {
 
   // Another page setup: 10 x 12 cm from the corner of the printable area, on
   // a printer of 600 by 300 ppi.
-  content.Common.FrameWidth = Real48(10.0);
-  content.Common.FrameHeight = Real48(12.0);
-  content.Common.MarginLeft = Real48(0.0);
-  content.Common.MarginTop = Real48(0.5);
-  EXPECT_EQ(ComputeReportFrame(content.Common, 600, 300), (ReportFrame{0, 59, 2362, 1476, 767}));
+  common.FrameWidth = Real48(10.0);
+  common.FrameHeight = Real48(12.0);
+  common.MarginLeft = Real48(0.0);
+  common.MarginTop = Real48(0.5);
+  EXPECT_EQ(ComputeReportFrame(common, 600, 300), (ReportFrame{0, 59, 2362, 1476, 767}));
 }
 
 // The ticks and zero lines for axes that do or do not include zero.
@@ -187,7 +177,7 @@ class ReportTicksTest : public ReportTest, public ::testing::WithParamInterface<
 
 TEST_P(ReportTicksTest, TicksCountFromTheZeroLinesOrTheRightAndBottomEdges) {
   const TickCase& c = GetParam();
-  SetAxes(content, c.time, c.frequency);
+  SetAxes(c.time, c.frequency);
   Draw();
   const std::vector<Line> lines = BlackLines();
   constexpr int tx = 11, ty = 11;  // (R - L) div 160, (B - T) div 240
@@ -255,9 +245,9 @@ TEST_F(ReportTest, TitleIsCentredInTheBand) {
 }
 
 TEST_F(ReportTest, TextBlockWithTabStopsEveryTenCharacters) {
-  content.Settings.Description.Assign("Sample A\r\nCooled to 4 K");
-  content.Common.Damping = Real48(2.5);
-  EXPECT_EQ(ReportText(content),
+  experiment.SetDescription("Sample A\r\nCooled to 4 K");
+  common.Damping = Real48(2.5);
+  EXPECT_EQ(Text(),
             "File:\t\t\r\n"
             "Sample A\r\nCooled to 4 K\r\n"
             "Base frequency: 0 Hz\r\n"
@@ -299,11 +289,10 @@ TEST_F(ReportTest, TextBlockWithTabStopsEveryTenCharacters) {
 }
 
 TEST_F(ReportTest, FileLineNamesTheBoundFileAfterTheTwoTabs) {
-  EXPECT_EQ(ReportText(content).substr(0, 9), "File:\t\t\r\n");  // untitled: nothing more
+  EXPECT_EQ(Text().substr(0, 9), "File:\t\t\r\n");  // untitled: nothing more
 
-  content.Untitled = false;
-  content.FileTitle = "RUN1.TVD";
-  EXPECT_EQ(ReportText(content).substr(0, 17), "File:\t\tRUN1.TVD\r\n");
+  experiment.MarkSaved("/data/runs/RUN1.TVD");
+  EXPECT_EQ(Text().substr(0, 17), "File:\t\tRUN1.TVD\r\n");
   Draw();
   const std::vector<RecordedCall> texts = DrawnTexts();
   ASSERT_GE(texts.size(), 3u);
@@ -316,7 +305,7 @@ TEST_F(ReportTest, LongDescriptionIsCutOffAtTheMiddleLine) {
   std::string description;
   for (int i = 1; i <= 40; ++i) description += "Line " + std::to_string(i) + "\r\n";
   description.resize(description.size() - 2);
-  content.Settings.Description.Assign(description);
+  experiment.SetDescription(description);
   Draw();
   std::vector<RecordedCall> texts = DrawnTexts();
   texts.erase(texts.begin());  // the title
@@ -329,7 +318,10 @@ TEST_F(ReportTest, LongDescriptionIsCutOffAtTheMiddleLine) {
 }
 
 TEST_F(ReportTest, SelectionDrawsTheCurveAlone) {
-  content.Points = {{0.0, 0.0}, {50.0, 10e6}, {100.0, 20e6}};
+  for (const MeasurementPoint& p : {MeasurementPoint(0.0, 0.0), MeasurementPoint(50.0, 10e6),
+                                    MeasurementPoint(100.0, 20e6)}) {
+    ASSERT_TRUE(experiment.Record(p));
+  }
   Draw(PrintRange::Selection);
   EXPECT_EQ(dc.Strings(), (std::vector<std::string>{
                               "IntersectClipRect(236,1535,2126,2953)",
@@ -341,16 +333,15 @@ TEST_F(ReportTest, SelectionDrawsTheCurveAlone) {
 }
 
 TEST_F(ReportTest, EveryPointOfAFullRunIsDrawnClippedToTheGraphHalf) {
-  content.Settings.BaseFrequencyText.Assign("10 MHz");
-  ASSERT_TRUE(ParseFrequency(content.Settings.BaseFrequencyText, content.BaseFrequency));
-  SetAxes(content, Texts("0", "100 s"), Texts("-10", "10 MHz"));
+  ASSERT_TRUE(experiment.SetBaseFrequencyText("10 MHz"));
+  SetAxes(Texts("0", "100 s"), Texts("-10", "10 MHz"));
   constexpr int kPoints = 16000;
   for (int i = 0; i < kPoints; ++i) {
     // Every 1000th reading far off the graph, above and below it: drawn all
     // the same, held at the coordinate limit.
     double frequency = 10e6 + (i % 2 == 0 ? 1e6 : -1e6);
     if (i % 1000 == 500) frequency = i % 2000 == 500 ? 1e12 : -1e12;
-    content.Points.emplace_back(i * 100.0 / kPoints, frequency);
+    ASSERT_TRUE(experiment.Record({i * 100.0 / kPoints, frequency})) << i;
   }
   Draw();
 

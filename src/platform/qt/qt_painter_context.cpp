@@ -1,7 +1,6 @@
 #include "platform/qt/qt_painter_context.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/qt_font.h"
 #include "platform/qt/qt_text.h"
 
 namespace tolvane::platform::qt {
@@ -39,44 +39,14 @@ QList<qreal> DashPattern(PenStyle style) {
   }
 }
 
-// Sets the largest pixel size whose ascent plus descent on `device` is at
-// most `cellHeight`.
-void SetCellHeight(QFont& font, int cellHeight, QPaintDevice& device) {
-  const auto heightAt = [&](int pixels) {
-    font.setPixelSize(pixels);
-    return QFontMetrics(font, &device).height();
-  };
-  int pixels = cellHeight;
-  const int measured = heightAt(pixels);
-  if (measured > 0 && measured != cellHeight) {
-    pixels = std::max(
-        1, static_cast<int>(std::lround(static_cast<double>(cellHeight) * cellHeight / measured)));
-  }
-  for (int i = 0; i < 8 && pixels > 1 && heightAt(pixels) > cellHeight; ++i) --pixels;
-  for (int i = 0; i < 8 && heightAt(pixels + 1) <= cellHeight; ++i) ++pixels;
-  font.setPixelSize(pixels);
+// The font for `font` on `device`; the default size there is 12 points, as
+// on a printer.
+QFont FontOnDevice(Font font, const QPaintDevice& device) {
+  if (font.height == 0) font.height = -std::max(1, device.logicalDpiY() / 6);
+  return ToQFont(font);
 }
 
 }  // namespace
-
-QFont FontOnDevice(const Font& layerFont, QPaintDevice& device) {
-  QFont font = QGuiApplication::font();
-  if (!layerFont.faceName.empty()) font.setFamilies({ToQString(layerFont.faceName)});
-  if (layerFont.height > 0) {
-    SetCellHeight(font, layerFont.height, device);
-  } else if (layerFont.height < 0) {
-    font.setPixelSize(-layerFont.height);
-  } else {
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(device.logicalDpiY() / 6.0))));
-  }
-  font.setWeight(layerFont.weight <= 0
-                     ? QFont::Normal
-                     : static_cast<QFont::Weight>(std::clamp(layerFont.weight, 1, 1000)));
-  font.setItalic(layerFont.italic);
-  font.setUnderline(layerFont.underline);
-  font.setStrikeOut(layerFont.strikeOut);
-  return font;
-}
 
 QtPainterContext::QtPainterContext(QPainter& painter, QPaintDevice& metrics)
     : painter_(painter), metrics_(metrics), font_(FontOnDevice(Font{}, metrics)) {}

@@ -91,9 +91,4 @@ class QtPainterContext final : public DeviceContext {
   QPolygonF polyline_;  // held LineTo points, from the position they started at
 };
 
-// The font a context on `device` draws for a layer font: a positive height
-// is the cell height (ascent plus descent) in the device's pixels, a negative
-// one the character height, zero the device's default size of 12 points.
-QFont FontOnDevice(const Font& font, QPaintDevice& device);
-
 }  // namespace tolvane::platform::qt
