@@ -17,8 +17,8 @@ using testing::Op;
 
 // The default experiment with three points.
 ReportContent Content(Experiment experiment = {}) {
-  for (const MeasurementPoint& p : {MeasurementPoint(0.0, 0.0), MeasurementPoint(10.0, 1e6),
-                                    MeasurementPoint(20.0, 3e6)}) {
+  for (const MeasurementPoint& p :
+       {MeasurementPoint(0.0, 0.0), MeasurementPoint(10.0, 1e6), MeasurementPoint(20.0, 3e6)}) {
     EXPECT_TRUE(experiment.Record(p));
   }
   CommonSettings common = DefaultCommonSettings();

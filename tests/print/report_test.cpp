@@ -318,8 +318,8 @@ TEST_F(ReportTest, LongDescriptionIsCutOffAtTheMiddleLine) {
 }
 
 TEST_F(ReportTest, SelectionDrawsTheCurveAlone) {
-  for (const MeasurementPoint& p : {MeasurementPoint(0.0, 0.0), MeasurementPoint(50.0, 10e6),
-                                    MeasurementPoint(100.0, 20e6)}) {
+  for (const MeasurementPoint& p :
+       {MeasurementPoint(0.0, 0.0), MeasurementPoint(50.0, 10e6), MeasurementPoint(100.0, 20e6)}) {
     ASSERT_TRUE(experiment.Record(p));
   }
   Draw(PrintRange::Selection);
