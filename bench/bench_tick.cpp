@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "platform/qt/qt_image_context.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/system.h"
 #include "qt_application.h"
 #include "ratio.h"
@@ -134,7 +135,8 @@ void TickWith(benchmark::State& state, int before) {
   ReadyMeter meter;
   SteppedClock clock;
   platform::LocalSystem system;
-  MainWindow window(host, {meter, clock, system});
+  platform::qt::QtPrinter printer;
+  MainWindow window(host, {meter, clock, system, printer});
   host.Create();
   const auto run = [&] {
     window.Command(resources::CmRun, platform::CommandSource::Button);

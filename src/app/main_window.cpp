@@ -292,7 +292,6 @@ void MainWindow::NotAvailable(std::string_view what) {
 }
 
 void MainWindow::PageSetup() { NotAvailable("Page setup"); }
-void MainWindow::Print() { NotAvailable("Printing"); }
 void MainWindow::MeasurementDialog() { NotAvailable("The measurement parameters dialog"); }
 void MainWindow::DescriptionDialog() { NotAvailable("The description dialog"); }
 void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }

@@ -14,17 +14,21 @@
 #include "measure/run_clock.h"
 #include "measure/run_state.h"
 #include "measure/viza_device.h"
+#include "platform/choosers.h"
+#include "platform/printer.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace tolvane {
 
-// What the main window takes from outside: the meter, the clock and the
-// system services. Tests pass a scripted meter, a stepped clock and a fake disk.
+// What the main window takes from outside: the meter, the clock, the
+// system services and the printers. Tests pass a scripted meter, a stepped
+// clock, a fake disk and a fake printer.
 struct MainWindowServices {
   VizaDevice& device;
   platform::Clock& clock;
   platform::SystemServices& system;
+  platform::Printer& printer;
 };
 
 // The main window: it owns the open experiment, the run and the graph, and
@@ -169,6 +173,11 @@ class MainWindow : public platform::Window {
   bool deviceClaimed_ = false;
   std::unique_ptr<platform::DeviceContext> drawDC_;
   platform::Pen curvePen_;
+
+  // Printing: the print dialog shows its last choice again; a Print that
+  // arrives while a report is being printed is not started.
+  platform::PrintDialogState printDialog_;
+  bool printing_ = false;
 
   // Graph.
   platform::Rect plotRect_{100, 70, 100, 80};

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "measure/device_loader.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
 #include "resources/main_resources.h"
@@ -28,8 +29,9 @@ int RunTolvane(int argc, char** argv,
   // A maker's device library when one is installed, the simulated meter otherwise.
   LoadResult meter = LoadDevice(clock);
 
+  platform::qt::QtPrinter printer;
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system});
+  MainWindow window(host, MainWindowServices{*meter.device, clock, system, printer});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
   if (!meter.message.empty()) {

@@ -13,6 +13,7 @@
 #include "resources/main_resources.h"
 #include "support/axis_builder.h"
 #include "support/fake_clock.h"
+#include "support/fake_printer.h"
 #include "support/fake_system.h"
 #include "support/headless_host.h"
 #include "support/scripted_meter.h"
@@ -32,7 +33,8 @@ class AppTest : public ::testing::Test {
   ~AppTest() override { window_.reset(); }
 
   void Start() {
-    window_ = std::make_unique<MainWindow>(host_, MainWindowServices{meter_, clock_, system_});
+    window_ =
+        std::make_unique<MainWindow>(host_, MainWindowServices{meter_, clock_, system_, printer_});
     host_.Create();
     host_.SetAccelerators(resources::MainAccelerators());
   }
@@ -76,6 +78,7 @@ class AppTest : public ::testing::Test {
   FakeClock clock_{1000};
   ScriptedMeter meter_;
   FakeSystem system_;
+  FakePrinter printer_;
   HeadlessHost host_;
   std::unique_ptr<MainWindow> window_;
 };
