@@ -19,6 +19,7 @@
 #include "data/safe_file.h"
 #include "resources/main_resources.h"
 #include "support/fake_clock.h"
+#include "support/fake_printer.h"
 #include "support/fake_system.h"
 #include "support/headless_host.h"
 #include "support/scripted_meter.h"
@@ -70,10 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeClock clock{1000};
   ScriptedMeter meter;
   FakeSystem system;
+  FakePrinter printer;
   system.folder = Folder();
   HeadlessHost host;
   {
-    MainWindow window(host, MainWindowServices{meter, clock, system});
+    MainWindow window(host, MainWindowServices{meter, clock, system, printer});
     host.Create();
     host.SetAccelerators(resources::MainAccelerators());
     host.PaintIfPending();

@@ -16,6 +16,7 @@
 #include "measure/simulated_meter.h"
 #include "resources/main_resources.h"
 #include "support/fake_clock.h"
+#include "support/fake_printer.h"
 #include "support/fake_system.h"
 #include "support/headless_host.h"
 #include "support/temp_folder.h"
@@ -30,6 +31,7 @@ TEST(LongRun, AFullRunAtTheShortestPeriodIsSavedOpenedAgainAndExported) {
   FakeClock clock{1000};
   SimulatedMeter meter(clock);
   FakeSystem system;
+  FakePrinter printer;
   system.folder = temp.Path();
   HeadlessHost host;
   const auto chosen = [&](const std::string& name, int type) {
@@ -37,7 +39,8 @@ TEST(LongRun, AFullRunAtTheShortestPeriodIsSavedOpenedAgainAndExported) {
                                       temp.Path().string(), type};
   };
 
-  auto window = std::make_unique<MainWindow>(host, MainWindowServices{meter, clock, system});
+  auto window =
+      std::make_unique<MainWindow>(host, MainWindowServices{meter, clock, system, printer});
   host.Create();
   host.SetAccelerators(MainAccelerators());
   host.PaintIfPending();
