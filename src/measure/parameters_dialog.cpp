@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "measure/period_limits.h"
+#include "data/quantity_texts.h"
+#include "data/records.h"
 #include "measure/typed_number.h"
 #include "resources/dialog_builders.h"
 #include "resources/measure_dialogs.h"
@@ -48,25 +49,28 @@ bool ParametersDialog::Ok(platform::DialogHost& host) {
 
   // Both limits of an axis are taken together or not at all.
   auto takeAxis = [&](AxisTexts& stored, int minId, int maxId, auto parse, ParameterCheck check) {
-    AxisTexts typed{};
+    AxisTexts typed = stored;  // the bytes after the terminators stay as they were
     typed.MinText.Assign(FieldText(host, minId));
     typed.MaxText.Assign(FieldText(host, maxId));
     AxisScale scale;
     if (parse(typed, scale)) {
-      stored.MinText.Assign(typed.MinText.View());
-      stored.MaxText.Assign(typed.MaxText.View());
+      stored = typed;
     } else {
       refuse(check);
     }
   };
-  takeAxis(fields_.TimeTexts, kParamTimeMinId, kParamTimeMaxId, ParseTimeRange,
-           ParameterCheck::TimeAxis);
-  takeAxis(fields_.FrequencyTexts, kParamFrequencyMinId, kParamFrequencyMaxId, ParseFrequencyRange,
-           ParameterCheck::FrequencyAxis);
+  takeAxis(
+      fields_.TimeTexts, kParamTimeMinId, kParamTimeMaxId,
+      [](const AxisTexts& t, AxisScale& s) { return ParseTimeRange(t, s); },
+      ParameterCheck::TimeAxis);
+  takeAxis(
+      fields_.FrequencyTexts, kParamFrequencyMinId, kParamFrequencyMaxId,
+      [](const AxisTexts& t, AxisScale& s) { return ParseFrequencyRange(t, s); },
+      ParameterCheck::FrequencyAxis);
 
   const std::optional<double> period = ReadTypedNumber(FieldText(host, kParamPeriodId));
-  if (period && IsPeriodAllowed(*period)) {
-    fields_.Period = Real48(std::max(*period, kShortestStoredPeriod));
+  if (period && *period >= kShortestPeriod && *period <= kLongestPeriod) {
+    fields_.Period = Real48(std::max(*period, kShortestHeldPeriod));
   } else {
     refuse(ParameterCheck::Period);
   }

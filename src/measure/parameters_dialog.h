@@ -41,10 +41,6 @@ class ParametersDialog : public platform::Dialog {
   const std::vector<ParameterCheck>& Refused() const { return refused_; }
   bool Refused(ParameterCheck check) const;
 
-  // Periods below this are raised to it; a shorter gate leaves the meter no
-  // time between two ticks.
-  static constexpr double kShortestStoredPeriod = 0.055;
-
  private:
   ParameterFields fields_;
   VizaDevice& device_;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "measure/period_limits.h"
+#include "data/records.h"
 #include "measure/typed_number.h"
 #include "resources/dialog_builders.h"
 #include "resources/measure_dialogs.h"
@@ -19,7 +19,7 @@ void PeriodDialog::SetupDialog(platform::DialogHost& host) {
 bool PeriodDialog::Ok(platform::DialogHost& host) {
   const std::optional<double> period = ReadTypedNumber(
       host.ControlText(resources::kPeriodEditId).substr(0, resources::kFieldLength));
-  if (!period || !IsPeriodAllowed(*period)) {
+  if (!period || *period < kShortestPeriod || *period > kLongestPeriod) {
     host.ShowMessage({"Invalid value of period", Template().caption, platform::MessageButtons::Ok,
                       platform::MessageIcon::Exclamation});
     return false;

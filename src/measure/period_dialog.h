@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/real48.h"
 #include "platform/dialog.h"
+#include "units/real48.h"
 
 namespace tolvane::measure {
 

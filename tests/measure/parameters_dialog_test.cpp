@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "measure/scripted_meter.h"
+#include "support/scripted_meter.h"
 #include "resources/measure_dialogs.h"
 #include "support/headless_host.h"
 
