@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/scripted_meter.h"
 #include "resources/measure_dialogs.h"
 #include "support/headless_host.h"
+#include "support/scripted_meter.h"
 
 namespace tolvane::measure {
 namespace {

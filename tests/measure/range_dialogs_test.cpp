@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_clock.h"
 #include "measure/device_test_dialog.h"
 #include "measure/frequency_dialog.h"
 #include "measure/input_dialog.h"
 #include "measure/period_dialog.h"
-#include "support/scripted_meter.h"
 #include "measure/simulated_meter.h"
 #include "resources/measure_dialogs.h"
+#include "support/fake_clock.h"
 #include "support/headless_host.h"
+#include "support/scripted_meter.h"
 
 namespace tolvane::measure {
 namespace {
