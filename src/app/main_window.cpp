@@ -151,12 +151,12 @@ void MainWindow::Command(int id, CommandSource source) {
 // New, Exit and closing.
 
 bool MainWindow::ConfirmDiscard() {
-  if (!experiment_.IsModified()) return true;
+  if (!experiment_.HasUnsavedData()) return true;
   switch (ShowMessage(MsgDataNotSaved)) {
     case Answer::Yes:
       Save();
       // Only a save that really happened may let the experiment go.
-      return !experiment_.IsModified();
+      return !experiment_.HasUnsavedData();
     case Answer::No:
       return true;
     default:
@@ -292,16 +292,10 @@ void MainWindow::NotAvailable(std::string_view what) {
 }
 
 void MainWindow::PageSetup() { NotAvailable("Page setup"); }
-void MainWindow::MeasurementDialog() { NotAvailable("The measurement parameters dialog"); }
-void MainWindow::DescriptionDialog() { NotAvailable("The description dialog"); }
 void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
 void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
-void MainWindow::InputDialog() { NotAvailable("The input dialog"); }
-void MainWindow::PeriodDialog() { NotAvailable("The period dialog"); }
-void MainWindow::BaseFrequencyDialog() { NotAvailable("The base frequency dialog"); }
 void MainWindow::GraphSetup() { NotAvailable("Graph setup"); }
 void MainWindow::HelpIndex() { NotAvailable("Help"); }
-void MainWindow::ModuleInfo() { NotAvailable("The device test"); }
 void MainWindow::About() { NotAvailable("The About box"); }
 
 void MainWindow::Mouse(const platform::MouseEvent&) {

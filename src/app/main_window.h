@@ -136,17 +136,19 @@ class MainWindow : public platform::Window {
   void UpdateCaption();
   void RememberFolder(const std::string& folder);
 
-  // Commands that later work fills in.
+  // The measurement's dialogs, the description and the device test.
   void MeasurementDialog();
   void DescriptionDialog();
-  void TimeAxisDialog();
-  void FrequencyAxisDialog();
   void InputDialog();
   void PeriodDialog();
   void BaseFrequencyDialog();
+  void ModuleInfo();
+
+  // Commands that later work fills in.
+  void TimeAxisDialog();
+  void FrequencyAxisDialog();
   void GraphSetup();
   void HelpIndex();
-  void ModuleInfo();
   void About();
   void NotAvailable(std::string_view what);
 

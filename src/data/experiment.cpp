@@ -59,6 +59,12 @@ bool Experiment::SetBaseFrequencyText(std::string_view text) {
 
 void Experiment::SetDescription(std::string_view text) { settings_.Description.Assign(text); }
 
+void Experiment::EditDescription(std::string_view text) {
+  const std::string before = settings_.Description.Str();
+  SetDescription(text);
+  if (settings_.Description.View() != before) descriptionEdited_ = true;
+}
+
 void Experiment::SetPeriod(double seconds) { settings_.Period = Real48(seconds); }
 
 bool Experiment::Record(const MeasurementPoint& point) {
@@ -79,6 +85,7 @@ void Experiment::MarkSaved(const std::filesystem::path& path) {
   fileTitle_ = path.filename().string();
   untitled_ = false;
   modified_ = false;
+  descriptionEdited_ = false;
 }
 
 bool Experiment::Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
@@ -104,6 +111,7 @@ void Experiment::Clear() {
   TimeFromZero();
   EmptyPoints();
   modified_ = false;
+  descriptionEdited_ = false;
   untitled_ = true;
   fileTitle_.clear();
   filePath_.clear();
@@ -111,6 +119,7 @@ void Experiment::Clear() {
 
 void Experiment::BeginRun() {
   modified_ = true;
+  descriptionEdited_ = false;  // the new points are unsaved anyway
   untitled_ = true;
   EmptyPoints();
   TimeFromZero();

@@ -43,6 +43,9 @@ class Experiment {
   bool SetFrequencyTexts(const AxisTexts& texts);
   bool SetBaseFrequencyText(std::string_view text);
   void SetDescription(std::string_view text);  // cut to 1000 characters
+  // The user's own edit of the description. A changed text of an experiment
+  // that holds points is unsaved (HasUnsavedData) until the next save.
+  void EditDescription(std::string_view text);
   void SetPeriod(double seconds);
 
   const tolvane::Points& Points() const { return points_; }
@@ -50,7 +53,12 @@ class Experiment {
   // then unsaved, also when it was saved during the run.
   bool Record(const MeasurementPoint& point);
 
+  // Points recorded since the last New, Open or Save (what Continue goes on from).
   bool IsModified() const { return modified_; }
+  // What closing, New, Open and Run must not throw away without asking:
+  // modified points, or a description edited since the last save of the
+  // points it describes.
+  bool HasUnsavedData() const { return modified_ || (descriptionEdited_ && !points_.Empty()); }
   bool IsUntitled() const { return untitled_; }
   const std::string& FileTitle() const { return fileTitle_; }  // name without folder
   const std::filesystem::path& FilePath() const { return filePath_; }
@@ -80,6 +88,7 @@ class Experiment {
   double baseFrequency_ = 0;
   tolvane::Points points_;
   bool modified_ = false;
+  bool descriptionEdited_ = false;  // by the user, since the last save, new or open
   bool untitled_ = true;
   std::string fileTitle_;
   std::filesystem::path filePath_;

@@ -147,9 +147,8 @@ TEST_F(AppTest, MenuItemKeyAndButtonOfOneCommandActAlike) {
 // Commands whose dialogs are not in this version say so instead of doing nothing.
 TEST_F(AppTest, CommandsNotYetBuiltSaySo) {
   Start();
-  const int commands[] = {CmPageSetup,     CmMeasurement, CmDescription, CmTimeAxis,
-                          CmFrequencyAxis, CmInput,       CmPeriod,      CmBaseFrequency,
-                          CmGraphSetup,    CmHelpIndex,   CmModuleInfo,  CmAbout};
+  const int commands[] = {CmPageSetup, CmTimeAxis, CmFrequencyAxis, CmGraphSetup, CmHelpIndex,
+                          CmAbout};
   for (int command : commands) {
     const auto before = host_.Messages().size();
     host_.ChooseMenu(command);
