@@ -8,7 +8,7 @@ namespace tolvane {
 
 namespace {
 
-std::int16_t Held(int value) {
+std::int16_t ToInt16(int value) {
   return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
                                                    std::numeric_limits<std::int16_t>::max()));
 }
@@ -17,11 +17,11 @@ std::int16_t Held(int value) {
 
 platform::Font ToFont(const LogFont& record) {
   platform::Font font;
-  font.height = record.Height;
-  font.width = record.Width;
-  font.escapement = record.Escapement;
-  font.orientation = record.Orientation;
-  font.weight = record.Weight;
+  font.height = record.Height.Get();
+  font.width = record.Width.Get();
+  font.escapement = record.Escapement.Get();
+  font.orientation = record.Orientation.Get();
+  font.weight = record.Weight.Get();
   font.italic = record.Italic != 0;
   font.underline = record.Underline != 0;
   font.strikeOut = record.StrikeOut != 0;
@@ -36,11 +36,11 @@ platform::Font ToFont(const LogFont& record) {
 
 LogFont ToLogFont(const platform::Font& font) {
   LogFont record{};
-  record.Height = Held(font.height);
-  record.Width = Held(font.width);
-  record.Escapement = Held(font.escapement);
-  record.Orientation = Held(font.orientation);
-  record.Weight = Held(font.weight);
+  record.Height = ToInt16(font.height);
+  record.Width = ToInt16(font.width);
+  record.Escapement = ToInt16(font.escapement);
+  record.Orientation = ToInt16(font.orientation);
+  record.Weight = ToInt16(font.weight);
   record.Italic = font.italic ? 1 : 0;
   record.Underline = font.underline ? 1 : 0;
   record.StrikeOut = font.strikeOut ? 1 : 0;

@@ -3,16 +3,12 @@
 #include "data/records.h"
 #include "platform/colour.h"
 
-// The report's font is stored as the window system's 50-byte logical-font
-// record; the drawing layer and the font chooser take the layer's own font.
+// The stored 50-byte font record and the font a drawing surface takes, field
+// for field.
 namespace tolvane {
 
-// Every field as it is; a stored flag other than 0 counts as set.
 platform::Font ToFont(const LogFont& record);
-
-// A fresh record: numbers beyond the record's 16-bit fields are held at
-// their ends, flags are stored as 0 or 1 and the face name keeps its first
-// 31 characters.
+// The face name is cut to the 31 characters the record holds.
 LogFont ToLogFont(const platform::Font& font);
 
 }  // namespace tolvane
