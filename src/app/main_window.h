@@ -14,17 +14,21 @@
 #include "measure/run_clock.h"
 #include "measure/run_state.h"
 #include "measure/viza_device.h"
+#include "platform/help.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
 namespace tolvane {
 
-// What the main window takes from outside: the meter, the clock and the
-// system services. Tests pass a scripted meter, a stepped clock and a fake disk.
+// What the main window takes from outside: the meter, the clock, the system
+// services and the help. Tests pass a scripted meter, a stepped clock and a
+// fake disk.
 struct MainWindowServices {
   VizaDevice& device;
   platform::Clock& clock;
   platform::SystemServices& system;
+  platform::HelpViewer* help = nullptr;  // none: the program has no help
+  std::filesystem::path helpIndex = {};  // the help's first page
 };
 
 // The main window: it owns the open experiment, the run and the graph, and
@@ -140,11 +144,13 @@ class MainWindow : public platform::Window {
   void InputDialog();
   void PeriodDialog();
   void BaseFrequencyDialog();
+  void ModuleInfo();
+  void NotAvailable(std::string_view what);
+
+  // Setup and Help menus.
   void GraphSetup();
   void HelpIndex();
-  void ModuleInfo();
   void About();
-  void NotAvailable(std::string_view what);
 
   // Graph.
   void PaintGraph(platform::DeviceContext& dc);

@@ -4,7 +4,9 @@
 
 #include "app/main_window.h"
 #include "measure/device_loader.h"
+#include "platform/help.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
 #include "resources/main_resources.h"
@@ -28,8 +30,11 @@ int RunTolvane(int argc, char** argv,
   // A maker's device library when one is installed, the simulated meter otherwise.
   LoadResult meter = LoadDevice(clock);
 
+  // The help window outlives the main window, which may have opened it.
+  platform::qt::QtHelpWindow help;
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system});
+  MainWindow window(host, MainWindowServices{*meter.device, clock, system, &help,
+                                             platform::FindHelpIndex(platform::ProgramFolder())});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
   if (!meter.message.empty()) {
