@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "app/about_dialog.h"
 #include "app/configuration.h"
 #include "app/message_table.h"
+#include "graph/graph_setup_dialog.h"
+#include "print/page_setup_dialog.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -291,12 +294,39 @@ void MainWindow::NotAvailable(std::string_view what) {
                       platform::MessageButtons::Ok, platform::MessageIcon::Information});
 }
 
-void MainWindow::PageSetup() { NotAvailable("Page setup"); }
 void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
 void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
-void MainWindow::GraphSetup() { NotAvailable("Graph setup"); }
-void MainWindow::HelpIndex() { NotAvailable("Help"); }
-void MainWindow::About() { NotAvailable("The About box"); }
+
+// ---------------------------------------------------------------------------
+// Page setup, graph setup, help and About.
+
+void MainWindow::PageSetup() {
+  PageSetupDialog dialog(PageSetupOf(common_));
+  Host().RunDialog(dialog);
+}
+
+void MainWindow::GraphSetup() {
+  GraphSetupDialog dialog(common_.Graph);
+  Host().RunDialog(dialog);
+  // Whatever the answer: the curve pen is made anew and the graph redrawn.
+  RefreshCurvePen();
+  Redraw();
+}
+
+void MainWindow::HelpIndex() {
+  if (services_.help == nullptr) {
+    NotAvailable("Help");
+  } else if (std::string error; !services_.help->ShowHelp(services_.helpIndex, error)) {
+    Warn(error);
+  }
+  Redraw();
+}
+
+void MainWindow::About() {
+  AboutDialog dialog;
+  Host().RunDialog(dialog);
+  Redraw();
+}
 
 void MainWindow::Mouse(const platform::MouseEvent&) {
   // Zoom, picking and point editing come with the graph interaction.

@@ -15,6 +15,7 @@
 #include "measure/run_state.h"
 #include "measure/viza_device.h"
 #include "platform/choosers.h"
+#include "platform/help.h"
 #include "platform/printer.h"
 #include "platform/system.h"
 #include "platform/window.h"
@@ -22,13 +23,15 @@
 namespace tolvane {
 
 // What the main window takes from outside: the meter, the clock, the
-// system services and the printers. Tests pass a scripted meter, a stepped
-// clock, a fake disk and a fake printer.
+// system services, the printers and the help. Tests pass a scripted meter,
+// a stepped clock, a fake disk and a fake printer.
 struct MainWindowServices {
   VizaDevice& device;
   platform::Clock& clock;
   platform::SystemServices& system;
   platform::Printer& printer;
+  platform::HelpViewer* help = nullptr;  // none: the program has no help
+  std::filesystem::path helpIndex = {};  // the help's first page
 };
 
 // The main window: it owns the open experiment, the run and the graph, and
@@ -147,10 +150,12 @@ class MainWindow : public platform::Window {
   // Commands that later work fills in.
   void TimeAxisDialog();
   void FrequencyAxisDialog();
+  void NotAvailable(std::string_view what);
+
+  // Setup and Help menus.
   void GraphSetup();
   void HelpIndex();
   void About();
-  void NotAvailable(std::string_view what);
 
   // Graph.
   void PaintGraph(platform::DeviceContext& dc);

@@ -4,7 +4,9 @@
 
 #include "app/main_window.h"
 #include "measure/device_loader.h"
+#include "platform/help.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
@@ -30,8 +32,11 @@ int RunTolvane(int argc, char** argv,
   LoadResult meter = LoadDevice(clock);
 
   platform::qt::QtPrinter printer;
+  // The help window outlives the main window, which may have opened it.
+  platform::qt::QtHelpWindow help;
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system, printer});
+  MainWindow window(host, MainWindowServices{*meter.device, clock, system, printer, &help,
+                                             platform::FindHelpIndex(platform::ProgramFolder())});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
   if (!meter.message.empty()) {
