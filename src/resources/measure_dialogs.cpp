@@ -8,7 +8,7 @@ using platform::DialogTemplate;
 
 const DialogTemplate& ParametersDialog() {
   static const DialogTemplate dialog = [] {
-    DialogTemplate d{"PARAMETERS", "Measurement parameters", At(40, 20, 160, 164), {}};
+    DialogTemplate d{"PARAMETERS", "Measurement parameters", At(40, 20, 160, 172), {}};
     constexpr struct {
       int id;
       const char* label;
