@@ -53,6 +53,9 @@ class QtWindowHost::Frame : public QMainWindow {
   bool event(QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) host_.ActivationChanged(true);
     if (event->type() == QEvent::WindowDeactivate) host_.ActivationChanged(false);
+    // When a modal dialog or message box closes, the keys go to the window
+    // again, also where no window manager hands the focus back.
+    if (event->type() == QEvent::WindowUnblocked && isVisible()) activateWindow();
     return QMainWindow::event(event);
   }
   void changeEvent(QEvent* event) override {
