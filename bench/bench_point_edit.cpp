@@ -72,8 +72,10 @@ void BM_MovePoint16000(benchmark::State& state) {
   for (auto _ : state) {
     // A fresh context for each click, as the window takes one.
     platform::qt::QtImageContext dc(image);
-    benchmark::DoNotOptimize(
-        picker.MovePoint(dc, scene, s.points, row, curvePen, s.graph.BackgroundColour));
+    const PointPicker::MoveOutcome moved =
+        picker.MovePoint(dc, scene, s.points, row, curvePen, s.graph.BackgroundColour);
+    s.points[static_cast<std::size_t>(picker.FirstPick)].Frequency = moved.frequency;
+    benchmark::DoNotOptimize(moved.count.data());
     row = row == 200 ? 600 : 200;
   }
 }

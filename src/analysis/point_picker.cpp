@@ -101,12 +101,12 @@ SlopeOutcome PointPicker::AnalyseSlope(platform::DeviceContext& dc, const PickSc
   return outcome;
 }
 
-std::string PointPicker::MovePoint(platform::DeviceContext& dc, const PickScene& scene,
-                                   std::span<MeasurementPoint> points, int y,
-                                   const platform::Pen& curvePen, Colour background) {
+PointPicker::MoveOutcome PointPicker::MovePoint(platform::DeviceContext& dc, const PickScene& scene,
+                                                std::span<const MeasurementPoint> points, int y,
+                                                const platform::Pen& curvePen, Colour background) {
   const int i = FirstPick;
   const int n = static_cast<int>(points.size());
-  const double newFrequency = scene.mapping.YToFrequency(y) + scene.baseFrequency;
+  const Real48 newFrequency(scene.mapping.YToFrequency(y) + scene.baseFrequency);
 
   dc.IntersectClipRect(scene.mapping.PlotRect);
   // The old cross goes first, from the pixel where it stands, so that the
@@ -118,26 +118,25 @@ std::string PointPicker::MovePoint(platform::DeviceContext& dc, const PickScene&
   DrawCross(dc, Marker1);
 
   dc.SetRasterOp(platform::RasterOp::CopyPen);
-  auto plotNeighbourhood = [&](const platform::Pen& pen) {
+  auto plotNeighbourhood = [&](const platform::Pen& pen, std::optional<Real48> edited) {
     dc.SelectPen(pen);
     CurvePlotter plotter;  // starts with the pen up
     for (int k = std::max(i - 1, 0); k <= std::min(i + 1, n - 1); ++k) {
-      const MeasurementPoint& p = points[static_cast<std::size_t>(k)];
+      const MeasurementPoint& p = At(points, k);
+      const Real48 frequency = k == i && edited ? *edited : p.Frequency;
       plotter.PlotPoint(dc, scene.mapping, p.Time.ToDouble(),
-                        p.Frequency.ToDouble() - scene.baseFrequency);
+                        frequency.ToDouble() - scene.baseFrequency);
     }
   };
-  plotNeighbourhood(platform::Pen{platform::PenStyle::Solid, 1, background});
-  MeasurementPoint& edited = points[static_cast<std::size_t>(i)];
-  edited.Frequency = Real48(newFrequency);
-  plotNeighbourhood(curvePen);
+  plotNeighbourhood(platform::Pen{platform::PenStyle::Solid, 1, background}, std::nullopt);
+  plotNeighbourhood(curvePen, newFrequency);
 
   dc.SelectPen(platform::Pen{});
   dc.SetRasterOp(platform::RasterOp::Not);
   Marker1.y = y;
   DrawCross(dc, Marker1);
 
-  return FormatQuantity(edited.Frequency.ToDouble(), scene.frequencyScale, 0, 0, true);
+  return {newFrequency, FormatQuantity(newFrequency.ToDouble(), scene.frequencyScale, 0, 0, true)};
 }
 
 }  // namespace tolvane

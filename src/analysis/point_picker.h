@@ -94,13 +94,17 @@ class PointPicker {
   SlopeOutcome AnalyseSlope(platform::DeviceContext& dc, const PickScene& scene,
                             std::span<const MeasurementPoint> points, int first, int second);
 
-  // Moves the first pick to the frequency of row y: the segments to its
-  // neighbours are drawn over in `background` and drawn anew with
-  // `curvePen`, and the cross moves to row y. Gives the count field's text:
-  // the new absolute frequency in the frequency axis's unit.
-  std::string MovePoint(platform::DeviceContext& dc, const PickScene& scene,
-                        std::span<MeasurementPoint> points, int y, const platform::Pen& curvePen,
-                        Colour background);
+  // Moves the first pick to the frequency of row y on the screen: the
+  // segments to its neighbours are drawn over in `background` and drawn anew
+  // with `curvePen` through the new frequency, and the cross moves to row y.
+  // The caller stores the new frequency in the point.
+  struct MoveOutcome {
+    Real48 frequency;   // absolute, base frequency included
+    std::string count;  // the count field: the new frequency in the axis's unit
+  };
+  MoveOutcome MovePoint(platform::DeviceContext& dc, const PickScene& scene,
+                        std::span<const MeasurementPoint> points, int y,
+                        const platform::Pen& curvePen, Colour background);
 
   // A cross of ten pixels each way about p with the context's pen and raster
   // operation; the end pixel of each stroke is left out.

@@ -85,11 +85,13 @@ class PointPickerTest : public ::testing::Test {
   std::string Move(PointPicker& picker, PixelCanvas& canvas, int y,
                    RecordingContext* record = nullptr) {
     RecordingContext dc(kClient);
-    const std::string text = picker.MovePoint(dc, Scene(), points, y,
-                                              {platform::PenStyle::Solid, 1, kCurve}, kBackground);
+    const PointPicker::MoveOutcome outcome = picker.MovePoint(
+        dc, Scene(), points, y, {platform::PenStyle::Solid, 1, kCurve}, kBackground);
     canvas.Apply(dc);
     if (record) *record = dc;
-    return text;
+    // The caller stores the new frequency.
+    points[static_cast<std::size_t>(picker.FirstPick)].Frequency = outcome.frequency;
+    return outcome.count;
   }
   // `canvas` with one cross drawn onto it by itself.
   static PixelCanvas WithCross(PixelCanvas canvas, Point at) {
