@@ -31,8 +31,11 @@ LeftClickGesture PointPicker::Gesture(const LeftClick& click, bool stopped, int 
   const platform::Point p = click.position;
   const bool inside = plot.left < p.x && p.x < plot.right && plot.top < p.y && p.y < plot.bottom;
   if (!stopped || pointCount < 1 || !inside) return LeftClickGesture::Ignore;
-  if (click.control && slopeAnalysisOn && Marker1Shown) return LeftClickGesture::Slope;
-  if (click.shift && Marker1Shown) return LeftClickGesture::Move;
+  // Every change of the points redraws and so forgets the pick; the index
+  // is checked all the same before a point is read or moved through it.
+  const bool picked = Marker1Shown && FirstPick < pointCount;
+  if (click.control && slopeAnalysisOn && picked) return LeftClickGesture::Slope;
+  if (click.shift && picked) return LeftClickGesture::Move;
   return LeftClickGesture::Pick;
 }
 
