@@ -1,5 +1,6 @@
 #include "graph/time_axis_dialog.h"
 
+#include "data/quantity_texts.h"
 #include "resources/axis_dialogs.h"
 
 namespace tolvane {

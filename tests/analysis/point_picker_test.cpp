@@ -10,6 +10,7 @@
 
 #include "analysis/pixel_canvas.h"
 #include "data/points.h"
+#include "data/quantity_texts.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
 #include "support/recording_context.h"

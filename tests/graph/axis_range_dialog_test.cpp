@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "data/quantity_texts.h"
 #include "graph/frequency_axis_dialog.h"
 #include "graph/time_axis_dialog.h"
 #include "resources/axis_dialogs.h"

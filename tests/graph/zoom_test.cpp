@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "data/quantity_texts.h"
 #include "graph/plot_geometry.h"
 #include "support/recording_context.h"
 #include "units/quantity.h"
