@@ -38,8 +38,7 @@ void MainWindow::SetupWindow() {
   RefreshCurvePen();
   Host().CheckMenuItem(CmStopAtMaxTime, common_.StopAtMaxTime != 0);
   Host().CheckMenuItem(CmSlopeAnalysis, common_.SlopeAnalysis == kSlopeAnalysisOn);
-  marker1_ = marker2_ = {-1, -1};
-  marker1Shown_ = marker2Shown_ = false;
+  picker_.Forget();
   for (int i = 1; i <= configuration_.LastMethodIndex; ++i) {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
@@ -151,12 +150,14 @@ void MainWindow::Command(int id, CommandSource source) {
 // New, Exit and closing.
 
 bool MainWindow::ConfirmDiscard() {
-  if (!experiment_.IsModified()) return true;
+  // A moved point is unsaved data too, though it does not make the run one
+  // that Continue could go on with.
+  if (!experiment_.HasUnsavedData()) return true;
   switch (ShowMessage(MsgDataNotSaved)) {
     case Answer::Yes:
       Save();
       // Only a save that really happened may let the experiment go.
-      return !experiment_.IsModified();
+      return !experiment_.HasUnsavedData();
     case Answer::No:
       return true;
     default:
@@ -253,8 +254,7 @@ void MainWindow::DrawFrame() {
                                   settings.FrequencyTexts, common_.Graph, FrameColours{});
   }
   for (int field : {FieldTime, FieldFrequency, FieldCount, FieldResult}) SetStatus(field, "");
-  marker1_ = marker2_ = {-1, -1};
-  marker1Shown_ = marker2Shown_ = false;
+  picker_.Forget();  // the frame has wiped the crosses
 }
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
@@ -295,8 +295,6 @@ void MainWindow::PageSetup() { NotAvailable("Page setup"); }
 void MainWindow::Print() { NotAvailable("Printing"); }
 void MainWindow::MeasurementDialog() { NotAvailable("The measurement parameters dialog"); }
 void MainWindow::DescriptionDialog() { NotAvailable("The description dialog"); }
-void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
-void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
 void MainWindow::InputDialog() { NotAvailable("The input dialog"); }
 void MainWindow::PeriodDialog() { NotAvailable("The period dialog"); }
 void MainWindow::BaseFrequencyDialog() { NotAvailable("The base frequency dialog"); }
@@ -304,9 +302,5 @@ void MainWindow::GraphSetup() { NotAvailable("Graph setup"); }
 void MainWindow::HelpIndex() { NotAvailable("Help"); }
 void MainWindow::ModuleInfo() { NotAvailable("The device test"); }
 void MainWindow::About() { NotAvailable("The About box"); }
-
-void MainWindow::Mouse(const platform::MouseEvent&) {
-  // Zoom, picking and point editing come with the graph interaction.
-}
 
 }  // namespace tolvane

@@ -67,6 +67,12 @@ bool Experiment::Record(const MeasurementPoint& point) {
   return true;
 }
 
+void Experiment::EditPointFrequency(int index, Real48 frequency) {
+  if (index < 0 || index >= points_.Count()) return;
+  points_.At(index).Frequency = frequency;
+  edited_ = true;
+}
+
 bool Experiment::IsBoundTo(const std::filesystem::path& path) const {
   if (untitled_ || filePath_.empty()) return false;
   std::error_code ec;
@@ -79,6 +85,7 @@ void Experiment::MarkSaved(const std::filesystem::path& path) {
   fileTitle_ = path.filename().string();
   untitled_ = false;
   modified_ = false;
+  edited_ = false;
 }
 
 bool Experiment::Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
@@ -104,6 +111,7 @@ void Experiment::Clear() {
   TimeFromZero();
   EmptyPoints();
   modified_ = false;
+  edited_ = false;
   untitled_ = true;
   fileTitle_.clear();
   filePath_.clear();
@@ -111,6 +119,7 @@ void Experiment::Clear() {
 
 void Experiment::BeginRun() {
   modified_ = true;
+  edited_ = false;
   untitled_ = true;
   EmptyPoints();
   TimeFromZero();

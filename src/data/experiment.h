@@ -49,8 +49,17 @@ class Experiment {
   // Appends a recorded point when the collection has room; the experiment is
   // then unsaved, also when it was saved during the run.
   bool Record(const MeasurementPoint& point);
+  // Gives point `index` a new frequency (a point moved on the graph). The
+  // edit is unsaved until the experiment is written, but the experiment does
+  // not count as modified for that: modified says that a run's points are
+  // unsaved, which is also what lets Continue go on with the run.
+  void EditPointFrequency(int index, Real48 frequency);
 
   bool IsModified() const { return modified_; }
+  // A point was moved since the experiment was last written, read or begun.
+  bool HasEditedPoints() const { return edited_; }
+  // Anything that closing, New, Open or Run would throw away unasked.
+  bool HasUnsavedData() const { return modified_ || edited_; }
   bool IsUntitled() const { return untitled_; }
   const std::string& FileTitle() const { return fileTitle_; }  // name without folder
   const std::filesystem::path& FilePath() const { return filePath_; }
@@ -80,6 +89,7 @@ class Experiment {
   double baseFrequency_ = 0;
   tolvane::Points points_;
   bool modified_ = false;
+  bool edited_ = false;
   bool untitled_ = true;
   std::string fileTitle_;
   std::filesystem::path filePath_;

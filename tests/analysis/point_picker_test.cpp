@@ -13,6 +13,7 @@
 #include "data/quantity_texts.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
+#include "support/axis_builder.h"
 #include "support/recording_context.h"
 #include "units/quantity.h"
 
@@ -31,12 +32,7 @@ constexpr Colour kCurve = 0x0000FF;
 constexpr double kBase = 10e6;
 const platform::Size kClient{640, 480};
 
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
+using testing::Texts;
 
 // The default time axis over a 640 x 480 client and a frequency axis of
 // -10 to 10 Hz about a base of 10 MHz. The points form a gentle zigzag, one

@@ -147,10 +147,9 @@ TEST_F(AppTest, MenuItemKeyAndButtonOfOneCommandActAlike) {
 // Commands whose dialogs are not in this version say so instead of doing nothing.
 TEST_F(AppTest, CommandsNotYetBuiltSaySo) {
   Start();
-  const int commands[] = {CmPageSetup,     CmPrint,         CmMeasurement, CmDescription,
-                          CmTimeAxis,      CmFrequencyAxis, CmInput,       CmPeriod,
-                          CmBaseFrequency, CmGraphSetup,    CmHelpIndex,   CmModuleInfo,
-                          CmAbout};
+  const int commands[] = {CmPageSetup, CmPrint,      CmMeasurement,   CmDescription,
+                          CmInput,     CmPeriod,     CmBaseFrequency, CmGraphSetup,
+                          CmHelpIndex, CmModuleInfo, CmAbout};
   for (int command : commands) {
     const auto before = host_.Messages().size();
     host_.ChooseMenu(command);

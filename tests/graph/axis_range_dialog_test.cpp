@@ -7,6 +7,7 @@
 #include "graph/frequency_axis_dialog.h"
 #include "graph/time_axis_dialog.h"
 #include "resources/axis_dialogs.h"
+#include "support/axis_builder.h"
 #include "support/headless_host.h"
 #include "units/quantity.h"
 
@@ -20,12 +21,7 @@ using resources::kAxisMaxEditId;
 using resources::kAxisMinEditId;
 using testing::HeadlessDialogHost;
 
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
+using testing::Texts;
 
 enum class Axis { Time, Frequency };
 

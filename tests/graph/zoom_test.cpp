@@ -6,6 +6,7 @@
 
 #include "data/quantity_texts.h"
 #include "graph/plot_geometry.h"
+#include "support/axis_builder.h"
 #include "support/recording_context.h"
 #include "units/quantity.h"
 
@@ -15,12 +16,7 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
+using testing::Texts;
 
 class ZoomTest : public ::testing::Test {
  protected:
