@@ -175,7 +175,7 @@ TEST_F(GraphInteractionTest, MovedPointIsUnsavedDataButLetsNoRunContinue) {
   host_.ClickButton(CmContinue);
   EXPECT_EQ(Window().State(), RunState::Stopped);
 
-  // New, Open and closing ask before the edit is lost.
+  // New, Open, Run and closing ask before the edit is lost.
   const double moved = Current().Points().At(4).Frequency.ToDouble();
   host_.AnswerMessage(Answer::Cancel);
   host_.ChooseMenu(CmNew);
@@ -184,8 +184,11 @@ TEST_F(GraphInteractionTest, MovedPointIsUnsavedDataButLetsNoRunContinue) {
   host_.AnswerMessage(Answer::Cancel);
   host_.ChooseMenu(CmOpen);
   host_.AnswerMessage(Answer::Cancel);
+  host_.ClickButton(CmRun);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  host_.AnswerMessage(Answer::Cancel);
   host_.RequestClose();
-  EXPECT_EQ(host_.Messages().size(), 3u);
+  EXPECT_EQ(host_.Messages().size(), 4u);
   EXPECT_FALSE(host_.Destroyed());
   EXPECT_EQ(Current().Points().At(4).Frequency.ToDouble(), moved);
 
