@@ -41,8 +41,7 @@ void MainWindow::SetupWindow() {
   RefreshCurvePen();
   Host().CheckMenuItem(CmStopAtMaxTime, common_.StopAtMaxTime != 0);
   Host().CheckMenuItem(CmSlopeAnalysis, common_.SlopeAnalysis == kSlopeAnalysisOn);
-  marker1_ = marker2_ = {-1, -1};
-  marker1Shown_ = marker2Shown_ = false;
+  picker_.Forget();
   for (int i = 1; i <= configuration_.LastMethodIndex; ++i) {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
@@ -154,6 +153,8 @@ void MainWindow::Command(int id, CommandSource source) {
 // New, Exit and closing.
 
 bool MainWindow::ConfirmDiscard() {
+  // A moved point or an edited description is unsaved data too, though
+  // neither makes the run one that Continue could go on with.
   if (!experiment_.HasUnsavedData()) return true;
   switch (ShowMessage(MsgDataNotSaved)) {
     case Answer::Yes:
@@ -256,8 +257,7 @@ void MainWindow::DrawFrame() {
                                   settings.FrequencyTexts, common_.Graph, FrameColours{});
   }
   for (int field : {FieldTime, FieldFrequency, FieldCount, FieldResult}) SetStatus(field, "");
-  marker1_ = marker2_ = {-1, -1};
-  marker1Shown_ = marker2Shown_ = false;
+  picker_.Forget();  // the frame has wiped the crosses
 }
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
@@ -286,16 +286,13 @@ void MainWindow::Redraw() {
 void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }
 
 // ---------------------------------------------------------------------------
-// Commands that later work fills in. Until then they say so instead of
-// doing nothing.
+// A command the program cannot carry out here (help, when no help viewer was
+// handed to the window) says so instead of doing nothing.
 
 void MainWindow::NotAvailable(std::string_view what) {
   Host().ShowMessage({std::string(what) + " is not available in this version.", kApplicationName,
                       platform::MessageButtons::Ok, platform::MessageIcon::Information});
 }
-
-void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
-void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
 
 // ---------------------------------------------------------------------------
 // Page setup, graph setup, help and About.
@@ -326,10 +323,6 @@ void MainWindow::About() {
   AboutDialog dialog;
   Host().RunDialog(dialog);
   Redraw();
-}
-
-void MainWindow::Mouse(const platform::MouseEvent&) {
-  // Zoom, picking and point editing come with the graph interaction.
 }
 
 }  // namespace tolvane

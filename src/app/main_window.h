@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/point_picker.h"
 #include "data/experiment.h"
 #include "data/records.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
+#include "graph/zoom.h"
 #include "measure/damping_filter.h"
 #include "measure/run_clock.h"
 #include "measure/run_state.h"
@@ -75,6 +77,9 @@ class MainWindow : public platform::Window {
   bool IsDeviceClaimed() const { return deviceClaimed_; }
   const platform::Rect& PlotRect() const { return plotRect_; }
   const PlotMapping& Mapping() const { return mapping_; }
+  const PointPicker& Picker() const { return picker_; }
+  const ZoomHistory& Zoom() const { return zoom_; }
+  const RubberBand& Band() const { return band_; }
 
  private:
   // The command map: which handler a command number reaches.
@@ -147,9 +152,6 @@ class MainWindow : public platform::Window {
   void BaseFrequencyDialog();
   void ModuleInfo();
 
-  // Commands that later work fills in.
-  void TimeAxisDialog();
-  void FrequencyAxisDialog();
   void NotAvailable(std::string_view what);
 
   // Setup and Help menus.
@@ -161,6 +163,20 @@ class MainWindow : public platform::Window {
   void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
   void SetStatus(int field, std::string_view text);
+
+  // The mouse on the graph: picking, the slope and point editing with the
+  // left button, the zoom band with the right one, the axis double-clicks.
+  void LeftButtonDown(const platform::MouseEvent& event);
+  void ShowReadout(const PointReadout& readout);
+  void LeftDoubleClick(platform::Point at);
+  void RightButtonDown(platform::Point at);
+  void FollowBand(platform::Point at);
+  void RightButtonUp();
+  void TimeAxisDialog();
+  void FrequencyAxisDialog();
+  bool RunTimeAxisDialog();
+  bool RunFrequencyAxisDialog();
+  void StoreInCurrentMethod();
 
   MainWindowServices services_;
   RunClock clock_;
@@ -190,10 +206,9 @@ class MainWindow : public platform::Window {
   platform::Rect plotRect_{100, 70, 100, 80};
   PlotMapping mapping_;
   CurvePlotter plotter_;
-  platform::Point marker1_{-1, -1};
-  platform::Point marker2_{-1, -1};
-  bool marker1Shown_ = false;
-  bool marker2Shown_ = false;
+  PointPicker picker_;
+  RubberBand band_;
+  ZoomHistory zoom_;
   bool closed_ = false;
   std::string configurationProblem_;  // shown once the window has been drawn
 };

@@ -73,6 +73,12 @@ bool Experiment::Record(const MeasurementPoint& point) {
   return true;
 }
 
+void Experiment::EditPointFrequency(int index, Real48 frequency) {
+  if (index < 0 || index >= points_.Count()) return;
+  points_.At(index).Frequency = frequency;
+  edited_ = true;
+}
+
 bool Experiment::IsBoundTo(const std::filesystem::path& path) const {
   if (untitled_ || filePath_.empty()) return false;
   std::error_code ec;
@@ -86,6 +92,7 @@ void Experiment::MarkSaved(const std::filesystem::path& path) {
   untitled_ = false;
   modified_ = false;
   descriptionEdited_ = false;
+  edited_ = false;
 }
 
 bool Experiment::Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
@@ -112,6 +119,7 @@ void Experiment::Clear() {
   EmptyPoints();
   modified_ = false;
   descriptionEdited_ = false;
+  edited_ = false;
   untitled_ = true;
   fileTitle_.clear();
   filePath_.clear();
@@ -120,6 +128,7 @@ void Experiment::Clear() {
 void Experiment::BeginRun() {
   modified_ = true;
   descriptionEdited_ = false;  // the new points are unsaved anyway
+  edited_ = false;
   untitled_ = true;
   EmptyPoints();
   TimeFromZero();

@@ -52,13 +52,22 @@ class Experiment {
   // Appends a recorded point when the collection has room; the experiment is
   // then unsaved, also when it was saved during the run.
   bool Record(const MeasurementPoint& point);
+  // Gives point `index` a new frequency (a point moved on the graph). The
+  // edit is unsaved until the experiment is written, but the experiment does
+  // not count as modified for that: modified says that a run's points are
+  // unsaved, which is also what lets Continue go on with the run.
+  void EditPointFrequency(int index, Real48 frequency);
 
   // Points recorded since the last New, Open or Save (what Continue goes on from).
   bool IsModified() const { return modified_; }
+  // A point was moved since the experiment was last written, read or begun.
+  bool HasEditedPoints() const { return edited_; }
   // What closing, New, Open and Run must not throw away without asking:
-  // modified points, or a description edited since the last save of the
-  // points it describes.
-  bool HasUnsavedData() const { return modified_ || (descriptionEdited_ && !points_.Empty()); }
+  // modified or moved points, or a description edited since the last save
+  // of the points it describes.
+  bool HasUnsavedData() const {
+    return modified_ || edited_ || (descriptionEdited_ && !points_.Empty());
+  }
   bool IsUntitled() const { return untitled_; }
   const std::string& FileTitle() const { return fileTitle_; }  // name without folder
   const std::filesystem::path& FilePath() const { return filePath_; }
@@ -89,6 +98,7 @@ class Experiment {
   tolvane::Points points_;
   bool modified_ = false;
   bool descriptionEdited_ = false;  // by the user, since the last save, new or open
+  bool edited_ = false;             // a point moved, since the last save, read or run
   bool untitled_ = true;
   std::string fileTitle_;
   std::filesystem::path filePath_;

@@ -19,6 +19,10 @@ class DampingFilter {
   // One reading in hertz; answers the damped frequency.
   double Step(double reading);
 
+  // The damping goes on from `hertz`, as from a reading damped before (a
+  // picked point's frequency).
+  void SetFilteredFrequency(double hertz) { filtered_ = Real48(hertz); }
+
   double FilteredFrequency() const { return filtered_.ToDouble(); }
   double DampingFactor() const { return factor_.ToDouble(); }
   double InputWeight() const { return weight_.ToDouble(); }

@@ -147,8 +147,8 @@ TEST_F(AppTest, MenuItemKeyAndButtonOfOneCommandActAlike) {
 // Commands whose dialogs are not in this version say so instead of doing nothing.
 TEST_F(AppTest, CommandsNotYetBuiltSaySo) {
   Start();
-  // Help without a help viewer handed to the window says so too.
-  const int commands[] = {CmTimeAxis, CmFrequencyAxis, CmHelpIndex};
+  // Help without a help viewer handed to the window says so.
+  const int commands[] = {CmHelpIndex};
   for (int command : commands) {
     const auto before = host_.Messages().size();
     host_.ChooseMenu(command);

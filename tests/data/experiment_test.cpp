@@ -154,5 +154,35 @@ TEST(ExperimentTest, FileStateFollowsSavesAndLoads) {
   EXPECT_EQ(e.Points().Count(), 0);
 }
 
+TEST(ExperimentTest, MovedPointIsUnsavedUntilWrittenButNotModified) {
+  testing::TempFolder folder;
+  Experiment e;
+  e.Record(MeasurementPoint(1.0, 10e6));
+  e.Record(MeasurementPoint(2.0, 10e6));
+  e.MarkSaved(folder / "run.tvd");
+  e.EditPointFrequency(1, Real48(10.5e6));
+  EXPECT_EQ(e.Points().At(1).Frequency.ToDouble(), 10.5e6);
+  EXPECT_EQ(e.Points().At(1).Time.ToDouble(), 2.0);
+  EXPECT_TRUE(e.HasEditedPoints());
+  EXPECT_TRUE(e.HasUnsavedData());
+  EXPECT_FALSE(e.IsModified());
+  e.MarkSaved(folder / "run.tvd");
+  EXPECT_FALSE(e.HasUnsavedData());
+
+  // An index beyond the points changes nothing.
+  e.EditPointFrequency(2, Real48(1.0));
+  e.EditPointFrequency(-1, Real48(1.0));
+  EXPECT_FALSE(e.HasEditedPoints());
+
+  // New and a new run begin without edits.
+  e.EditPointFrequency(0, Real48(9e6));
+  e.Clear();
+  EXPECT_FALSE(e.HasUnsavedData());
+  e.Record(MeasurementPoint(1.0, 10e6));
+  e.EditPointFrequency(0, Real48(9e6));
+  e.BeginRun();
+  EXPECT_FALSE(e.HasEditedPoints());
+}
+
 }  // namespace
 }  // namespace tolvane
