@@ -1,12 +1,16 @@
 #include "program/program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "app/main_window.h"
-#include "measure/device_loader.h"
+#include "measure/meter_choice.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
+#include "program/program_meter.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -15,6 +19,13 @@ int RunTolvane(int argc, char** argv,
                const std::function<void(platform::qt::QtWindowHost&)>& started) {
   using platform::qt::QtApplication;
 
+  // A meter asked for wrongly is told before anything else happens.
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const MeterChoiceResult chosen = ChooseMeter(arguments, std::getenv(kMeterEnvironment));
+  if (!chosen.Error.empty()) {
+    std::fprintf(stderr, "tolvane: %s\n", chosen.Error.c_str());
+    return 2;
+  }
   if (!QtApplication::DisplayAvailable()) {
     std::fprintf(stderr,
                  "Tolvane needs a display: start it from a desktop session, or run it headless "
@@ -25,17 +36,16 @@ int RunTolvane(int argc, char** argv,
 
   platform::SteadyClock clock;
   platform::LocalSystem system;
-  // A maker's device library when one is installed, the simulated meter otherwise.
-  LoadResult meter = LoadDevice(clock);
-
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system});
+  ProgramMeter meter(chosen.Choice, clock);  // after the host, which its messages use
+  MainWindow window(host, MainWindowServices{meter.Device(), clock, system});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
-  if (!meter.message.empty()) {
-    host.ShowMessage({meter.message, resources::kApplicationName, platform::MessageButtons::Ok,
+  if (!meter.Message().empty()) {
+    host.ShowMessage({meter.Message(), resources::kApplicationName, platform::MessageButtons::Ok,
                       platform::MessageIcon::Exclamation});
   }
+  meter.Attach(host);
   if (started) started(host);
   return application.Run();
 }
