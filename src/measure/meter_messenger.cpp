@@ -2,8 +2,7 @@
 
 namespace tolvane {
 
-void MeterMessenger::Tick() {
-  meter_.Service();
+void MeterMessenger::ShowMessages() {
   if (showing_) return;
   showing_ = true;
   while (const auto message = meter_.TakeMessage()) {

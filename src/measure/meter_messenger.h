@@ -8,18 +8,19 @@
 
 namespace tolvane {
 
-// Keeps a network meter's conversation going between the program's ticks
-// and tells the user what the meter has to say, in message boxes with the
-// given caption, one at a time. Tick is called every
-// ScpiMeter::kServiceIntervalMs; it also runs while one of its boxes is
-// open, and then only services the meter.
+// Tells the user what a network meter has to say, in message boxes with the
+// given caption, one at a time and in order. ShowMessages waits in each box
+// until the user closes it, so whoever calls it from a timer keeps the
+// meter's Service on another timer: that one goes on while a box is open.
 class MeterMessenger {
  public:
   // Both must outlive the messenger.
   MeterMessenger(ScpiMeter& meter, platform::WindowHost& host, std::string caption)
       : meter_(meter), host_(host), caption_(std::move(caption)) {}
 
-  void Tick();
+  // Shows the meter's messages, oldest first, until there are none; a call
+  // while one of them is still open returns at once.
+  void ShowMessages();
 
  private:
   ScpiMeter& meter_;

@@ -48,6 +48,13 @@ std::uint64_t ScpiMeter::Now() {
   return uptime_;
 }
 
+// Times are stamped as things happen, also within one service, so a stamp
+// may be later than a time taken a moment before.
+std::uint64_t ScpiMeter::Elapsed(std::uint64_t since) {
+  const std::uint64_t now = Now();
+  return now > since ? now - since : 0;
+}
+
 // ---------------------------------------------------------------------------
 // The twelve operations.
 
@@ -106,8 +113,17 @@ void ScpiMeter::DeviceSetMeasurement(std::uint16_t /*mode*/, Real48 periodSecond
 
 void ScpiMeter::Service() {
   const std::uint64_t now = Now();
+  const std::uint64_t previous = std::exchange(lastService_, now);
+  if (now - previous > kBusyPauseMs) {
+    // What was waited before the pause still counts; the pause does not.
+    const auto skip = [&](std::uint64_t since) {
+      return now - (since < previous ? previous - since : 0);
+    };
+    askedAt_ = skip(askedAt_);
+    if (link_ == Link::Connecting) linkSince_ = skip(linkSince_);
+  }
   if (link_ == Link::Waiting) {
-    if (now - linkSince_ < kRetryMs) return;
+    if (Elapsed(linkSince_) < kRetryMs) return;
     StartConnecting();
   }
   switch (link_) {
@@ -125,7 +141,7 @@ void ScpiMeter::Service() {
           Fault(socket_.CloseReason());
           break;
         case platform::SocketState::Connecting:
-          if (now - linkSince_ >= kConnectTimeoutMs) {
+          if (Elapsed(linkSince_) >= kConnectTimeoutMs) {
             Fault("no connection within " + SecondsText(kConnectTimeoutMs));
           }
           break;
@@ -143,7 +159,7 @@ void ScpiMeter::Service() {
     return;
   }
   Send();
-  if (awaiting_ && now - askedAt_ > awaiting_->AllowanceMs) {
+  if (awaiting_ && Elapsed(askedAt_) > awaiting_->AllowanceMs) {
     Fault("no answer to " + awaiting_->Line + " within " + SecondsText(awaiting_->AllowanceMs));
   }
 }
@@ -359,7 +375,7 @@ std::string ScpiMeter::StatusText() {
     case Link::Ready:
       return "Connected: " + CounterName() + " at " + where;
     case Link::Waiting: {
-      const std::uint64_t waited = Now() - linkSince_;
+      const std::uint64_t waited = Elapsed(linkSince_);
       const std::uint64_t left = waited < kRetryMs ? kRetryMs - waited : 0;
       return "No connection to " + where + " (" + fault_ + "); next try in " + SecondsText(left);
     }

@@ -50,6 +50,10 @@ class ScpiMeter final : public VizaDevice {
   static constexpr std::uint32_t kAnswerMarginMs = 2000;
   // How often the program calls Service between its ticks.
   static constexpr unsigned kServiceIntervalMs = 50;
+  // A longer pause between two services means the program was busy (its
+  // start, a long file operation): answers could not be taken in, so the
+  // pause does not count against the counter's allowances.
+  static constexpr std::uint32_t kBusyPauseMs = 1000;
   // Errors read in one go from the counter's queue, so that a counter that
   // never answers "no error" cannot keep the meter asking.
   static constexpr int kMostErrorQueries = 20;
@@ -113,6 +117,7 @@ class ScpiMeter final : public VizaDevice {
   };
 
   std::uint64_t Now();
+  std::uint64_t Elapsed(std::uint64_t since);
   void StartConnecting();
   void Fault(const std::string& reason);
   void Tell(std::string text, bool fault);
@@ -133,6 +138,7 @@ class ScpiMeter final : public VizaDevice {
   const ScpiAddress address_;
   std::uint32_t lastClock_;
   std::uint64_t uptime_ = 0;
+  std::uint64_t lastService_ = 0;
 
   Link link_ = Link::Connecting;
   std::uint64_t linkSince_ = 0;  // when the link entered its state

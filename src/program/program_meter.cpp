@@ -10,6 +10,12 @@
 
 namespace tolvane {
 
+namespace {
+
+constexpr unsigned kMessageIntervalMs = 250;
+
+}  // namespace
+
 ProgramMeter::ProgramMeter(const MeterChoice& choice, platform::Clock& clock) {
   switch (choice.Meter) {
     case MeterChoice::Kind::Installed: {
@@ -32,19 +38,23 @@ ProgramMeter::ProgramMeter(const MeterChoice& choice, platform::Clock& clock) {
   }
 }
 
-// The timer goes first, so that nothing is serviced while the rest goes.
+// The timers go first, so that nothing is serviced while the rest goes.
 ProgramMeter::~ProgramMeter() {
-  timer_.reset();
+  messageTimer_.reset();
+  serviceTimer_.reset();
   messenger_.reset();
   device_.reset();
 }
 
 void ProgramMeter::Attach(platform::WindowHost& host) {
   if (scpi_ == nullptr) return;
-  timer_.reset();
+  messageTimer_.reset();
+  serviceTimer_.reset();
   messenger_ = std::make_unique<MeterMessenger>(*scpi_, host, resources::kApplicationName);
-  timer_ = std::make_unique<platform::qt::QtRepeatingTimer>(ScpiMeter::kServiceIntervalMs,
-                                                            [this] { messenger_->Tick(); });
+  serviceTimer_ = std::make_unique<platform::qt::QtRepeatingTimer>(ScpiMeter::kServiceIntervalMs,
+                                                                   [this] { scpi_->Service(); });
+  messageTimer_ = std::make_unique<platform::qt::QtRepeatingTimer>(
+      kMessageIntervalMs, [this] { messenger_->ShowMessages(); });
 }
 
 }  // namespace tolvane

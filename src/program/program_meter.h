@@ -18,8 +18,8 @@ class QtStreamSocket;
 }  // namespace platform::qt
 
 // The meter the program records from, as chosen (MeterChoice), with what a
-// counter on the network needs beside it: its socket, and a timer that keeps
-// its conversation going and shows its messages. Made once the application
+// counter on the network needs beside it: its socket, and timers that keep
+// its conversation going and show its messages. Made once the application
 // object exists; the clock must outlive it.
 class ProgramMeter {
  public:
@@ -44,7 +44,10 @@ class ProgramMeter {
   ScpiMeter* scpi_ = nullptr;
   std::string message_;
   std::unique_ptr<MeterMessenger> messenger_;
-  std::unique_ptr<platform::qt::QtRepeatingTimer> timer_;
+  // Two timers: the one that shows a message waits while its box is open,
+  // and the conversation must go on meanwhile.
+  std::unique_ptr<platform::qt::QtRepeatingTimer> serviceTimer_;
+  std::unique_ptr<platform::qt::QtRepeatingTimer> messageTimer_;
 };
 
 }  // namespace tolvane

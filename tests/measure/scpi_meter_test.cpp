@@ -278,6 +278,51 @@ INSTANTIATE_TEST_SUITE_P(
                       OutageCase{"Dropped", false, "the host closed the connection"}),
     [](const ::testing::TestParamInfo<OutageCase>& info) { return info.param.name; });
 
+TEST(ScpiMeterTest, TimeTheProgramWasBusyDoesNotCountAgainstTheCounter) {
+  FakeClock clock;
+  FakeCounter counter;
+  counter.Silent = true;
+  ScpiMeter meter(counter, clock, kAddress);
+  Program program(meter, clock);
+  program.Wait(1000);   // *IDN? asked a second ago
+  clock.Advance(5000);  // the program does not look for five seconds (its start, say)
+  meter.Service();
+  EXPECT_EQ(meter.State(), ScpiMeter::Link::Configuring);
+  program.Wait(ScpiMeter::kAnswerMarginMs - 1000 - 100);
+  EXPECT_EQ(meter.State(), ScpiMeter::Link::Configuring);
+  program.Wait(200);
+  EXPECT_EQ(meter.State(), ScpiMeter::Link::Waiting);
+  EXPECT_NE(meter.StatusText().find("no answer to *IDN? within 2 s"), std::string::npos);
+}
+
+// A real clock moves while the meter works: a time stamped in a call may be
+// later than the time the call began with.
+class CreepingClock final : public platform::Clock {
+ public:
+  std::uint32_t Milliseconds() override { return now_++; }
+  std::uint32_t Now() const { return now_; }
+
+ private:
+  std::uint32_t now_ = 0;
+};
+
+TEST(ScpiMeterTest, AClockThatMovesDuringACallUpsetsNothing) {
+  CreepingClock clock;
+  FakeCounter counter;
+  counter.Mode = FakeCounter::Taking::Refusing;
+  counter.Readings = {"+1.0E+07"};
+  ScpiMeter meter(counter, clock, kAddress);
+  for (int call = 0; call < 100; ++call) meter.Service();
+  counter.Mode = FakeCounter::Taking::Connections;
+  while (meter.State() != ScpiMeter::Link::Ready && clock.Now() < 20000) meter.Service();
+  EXPECT_EQ(meter.State(), ScpiMeter::Link::Ready) << meter.StatusText();
+  EXPECT_EQ(counter.Connections.size(), 2u);
+  meter.DeviceStart();
+  for (int call = 0; call < 10; ++call) meter.Service();
+  EXPECT_EQ(meter.DeviceResultReady(), 1);
+  EXPECT_EQ(Messages(meter).size(), 2u);  // not reached, then connected
+}
+
 TEST(ScpiMeterTest, ARefusedConnectionAtStartIsToldOnceAndTriedAgainEveryFewSeconds) {
   FakeClock clock;
   FakeCounter counter;
