@@ -377,7 +377,8 @@ std::string ScpiMeter::StatusText() {
     case Link::Waiting: {
       const std::uint64_t waited = Elapsed(linkSince_);
       const std::uint64_t left = waited < kRetryMs ? kRetryMs - waited : 0;
-      return "No connection to " + where + " (" + fault_ + "); next try in " + SecondsText(left);
+      return "No connection to " + where + " (" + fault_ + "); next try in " +
+             std::to_string((left + 999) / 1000) + " s";
     }
   }
   return {};

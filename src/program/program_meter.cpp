@@ -51,8 +51,11 @@ void ProgramMeter::Attach(platform::WindowHost& host) {
   messageTimer_.reset();
   serviceTimer_.reset();
   messenger_ = std::make_unique<MeterMessenger>(*scpi_, host, resources::kApplicationName);
-  serviceTimer_ = std::make_unique<platform::qt::QtRepeatingTimer>(ScpiMeter::kServiceIntervalMs,
-                                                                   [this] { scpi_->Service(); });
+  serviceTimer_ =
+      std::make_unique<platform::qt::QtRepeatingTimer>(ScpiMeter::kServiceIntervalMs, [this] {
+        scpi_->Service();
+        messenger_->ShowStatus();
+      });
   messageTimer_ = std::make_unique<platform::qt::QtRepeatingTimer>(
       kMessageIntervalMs, [this] { messenger_->ShowMessages(); });
 }
