@@ -4,7 +4,7 @@ BUILD_DIR   ?= build/release
 TEST_DIR    ?= build/test
 JOBS        ?= $(shell nproc)
 
-.PHONY: run test sanitize format-check bench format setup build clean
+.PHONY: run test sanitize fuzz format-check bench format setup build clean
 
 setup:
 	@scripts/setup.sh
@@ -34,6 +34,15 @@ $(SANITIZE_DIR)/build.ninja: | setup
 sanitize: setup $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets, built by clang and each run FUZZ_SECONDS (default 60).
+FUZZ_DIR ?= build/fuzz
+$(FUZZ_DIR)/build.ninja: | setup
+	cmake --preset fuzz
+
+fuzz: setup $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@scripts/fuzz.sh $(FUZZ_DIR)
 
 # Fails when a source file is not formatted as .clang-format says.
 format-check: setup

@@ -4,9 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "data/experiment.h"
 #include "data/safe_file.h"
-#include "units/quantity.h"
 
 namespace tolvane {
 
@@ -21,7 +19,9 @@ std::optional<ConfigurationRecord> ParseConfiguration(std::span<const std::uint8
   }
   ConfigurationRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
-  if (record.LastMethodIndex >= kMethodSlots || record.CurrentMethodIndex >= kMethodSlots) {
+  // The current method is one of the stored ones, which the menu shows.
+  if (record.LastMethodIndex >= kMethodSlots ||
+      record.CurrentMethodIndex > record.LastMethodIndex) {
     if (problem) *problem = "its method numbers are out of range";
     return std::nullopt;
   }
@@ -55,15 +55,6 @@ bool SaveConfigurationFile(const std::filesystem::path& folder, const Configurat
   const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
   return WriteFileReplacing(folder / kConfigurationFileName,
                             std::span<const std::uint8_t>(begin, sizeof record), error);
-}
-
-void RepairAxisTexts(MeasurementSettings& settings) {
-  const MeasurementSettings defaults = DefaultMeasurementSettings();
-  AxisScale scale;
-  if (!ParseTimeRange(settings.TimeTexts, scale)) settings.TimeTexts = defaults.TimeTexts;
-  if (!ParseFrequencyRange(settings.FrequencyTexts, scale)) {
-    settings.FrequencyTexts = defaults.FrequencyTexts;
-  }
 }
 
 }  // namespace tolvane

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "app/about_dialog.h"
 #include "app/configuration.h"
 #include "app/message_table.h"
+#include "graph/graph_setup_dialog.h"
+#include "print/page_setup_dialog.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -17,10 +20,8 @@ MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
   Host().SetCaption(kApplicationName);
   Host().SetMenu(MainMenu());
   Host().SetIcon(kMainIcon);
-  points_ = std::make_unique<Points>(Points::kDefaultCapacity, 0);
   CreateControls();
   LoadConfiguration();
-  ParseSettingsTexts();
   startDirectory_ = services_.system.CurrentDirectory();
 }
 
@@ -32,17 +33,9 @@ void MainWindow::CreateControls() {
   for (const auto& button : ToolbarButtons()) Host().CreateControl(button);
 }
 
-void MainWindow::ParseSettingsTexts() {
-  ParseTimeRange(settings_.TimeTexts, timeScale_);
-  ParseFrequencyRange(settings_.FrequencyTexts, frequencyScale_);
-  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
-}
-
 void MainWindow::SetupWindow() {
   runState_ = RunState::Stopped;
   deviceClaimed_ = false;
-  modified_ = false;
-  untitled_ = true;
   openFilterIndex_ = 1;
   saveFilterIndex_ = 1;
   RefreshCurvePen();
@@ -54,10 +47,6 @@ void MainWindow::SetupWindow() {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
   RefreshMethods();
-  if (!configurationProblem_.empty()) {
-    Warn(configurationProblem_);
-    configurationProblem_.clear();
-  }
 }
 
 void MainWindow::RefreshCurvePen() { curvePen_ = MakeCurvePen(common_.Graph); }
@@ -165,12 +154,12 @@ void MainWindow::Command(int id, CommandSource source) {
 // New, Exit and closing.
 
 bool MainWindow::ConfirmDiscard() {
-  if (!modified_) return true;
+  if (!experiment_.HasUnsavedData()) return true;
   switch (ShowMessage(MsgDataNotSaved)) {
     case Answer::Yes:
       Save();
       // Only a save that really happened may let the experiment go.
-      return !modified_;
+      return !experiment_.HasUnsavedData();
     case Answer::No:
       return true;
     default:
@@ -180,15 +169,9 @@ bool MainWindow::ConfirmDiscard() {
 
 void MainWindow::ClearExperiment() {
   StopButton();
-  settings_.TimeTexts.MinText.Assign("0");
-  ParseTimeRange(settings_.TimeTexts, timeScale_);
-  points_->Clear();
+  experiment_.Clear();
   SetStatus(FieldTime, "");
   SetStatus(FieldCount, "");
-  modified_ = false;
-  untitled_ = true;
-  fileTitle_.clear();
-  filePath_.clear();
   Host().SetCaption(kApplicationName);
 }
 
@@ -201,8 +184,8 @@ void MainWindow::New() {
 bool MainWindow::Teardown() {
   if (!ConfirmDiscard()) return false;
   StopButton();
-  points_->Clear();
-  Host().KillTimer(0);
+  Host().KillTimer(kAcquisitionTimer);
+  Host().KillTimer(kMessageTimer);
   closed_ = true;
   Host().Destroy();
   return true;
@@ -235,14 +218,14 @@ void MainWindow::LoadConfiguration() {
                             ". The built-in settings are in force.";
   }
   for (int i = 0; i <= configuration_.LastMethodIndex; ++i) {
-    RepairAxisTexts(configuration_.Methods[i]);
+    RepairSettings(configuration_.Methods[i]);
   }
-  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
+  experiment_.SetSettings(configuration_.Methods[configuration_.CurrentMethodIndex]);
   common_ = configuration_.Common;
 }
 
 void MainWindow::WriteConfiguration() {
-  configuration_.Methods[configuration_.CurrentMethodIndex] = settings_;
+  configuration_.Methods[configuration_.CurrentMethodIndex] = experiment_.Settings();
   configuration_.Common = common_;
   std::string error;
   if (!SaveConfigurationFile(startDirectory_, configuration_, &error)) {
@@ -267,8 +250,10 @@ void MainWindow::Activated(platform::ActivationCause cause) {
 void MainWindow::DrawFrame() {
   {
     auto dc = Host().GetDC();
-    mapping_ = tolvane::DrawFrame(*dc, plotRect_, timeScale_, frequencyScale_, settings_.TimeTexts,
-                                  settings_.FrequencyTexts, common_.Graph, FrameColours{});
+    const MeasurementSettings& settings = experiment_.Settings();
+    mapping_ = tolvane::DrawFrame(*dc, plotRect_, experiment_.TimeScale(),
+                                  experiment_.FrequencyScale(), settings.TimeTexts,
+                                  settings.FrequencyTexts, common_.Graph, FrameColours{});
   }
   for (int field : {FieldTime, FieldFrequency, FieldCount, FieldResult}) SetStatus(field, "");
   marker1_ = marker2_ = {-1, -1};
@@ -276,9 +261,17 @@ void MainWindow::DrawFrame() {
 }
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
+  PaintGraph(dc);
+  // The message about a damaged configuration waits for a drawn window; the
+  // timer shows it once this paint has reached the screen.
+  if (!configurationProblem_.empty()) Host().SetTimer(kMessageTimer, 1);
+}
+
+void MainWindow::PaintGraph(platform::DeviceContext& dc) {
   plotter_.PenUp = true;
   DrawFrame();
-  PaintCurve(dc, mapping_, points_->All(), baseFrequency_, curvePen_, plotter_);
+  PaintCurve(dc, mapping_, experiment_.Points().All(), experiment_.BaseFrequency(), curvePen_,
+             plotter_);
   // The live context of a run was clipped to the plot as it was; after a
   // resize the new points must be clipped to the new one.
   if (drawDC_) TakeDrawContext();
@@ -287,7 +280,7 @@ void MainWindow::Paint(platform::DeviceContext& dc) {
 void MainWindow::Redraw() {
   auto dc = Host().GetDC();
   Host().ValidateAll();
-  Paint(*dc);
+  PaintGraph(*dc);
 }
 
 void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }
@@ -301,19 +294,39 @@ void MainWindow::NotAvailable(std::string_view what) {
                       platform::MessageButtons::Ok, platform::MessageIcon::Information});
 }
 
-void MainWindow::PageSetup() { NotAvailable("Page setup"); }
-void MainWindow::Print() { NotAvailable("Printing"); }
-void MainWindow::MeasurementDialog() { NotAvailable("The measurement parameters dialog"); }
-void MainWindow::DescriptionDialog() { NotAvailable("The description dialog"); }
 void MainWindow::TimeAxisDialog() { NotAvailable("The time axis dialog"); }
 void MainWindow::FrequencyAxisDialog() { NotAvailable("The frequency axis dialog"); }
-void MainWindow::InputDialog() { NotAvailable("The input dialog"); }
-void MainWindow::PeriodDialog() { NotAvailable("The period dialog"); }
-void MainWindow::BaseFrequencyDialog() { NotAvailable("The base frequency dialog"); }
-void MainWindow::GraphSetup() { NotAvailable("Graph setup"); }
-void MainWindow::HelpIndex() { NotAvailable("Help"); }
-void MainWindow::ModuleInfo() { NotAvailable("The device test"); }
-void MainWindow::About() { NotAvailable("The About box"); }
+
+// ---------------------------------------------------------------------------
+// Page setup, graph setup, help and About.
+
+void MainWindow::PageSetup() {
+  PageSetupDialog dialog(PageSetupOf(common_));
+  Host().RunDialog(dialog);
+}
+
+void MainWindow::GraphSetup() {
+  GraphSetupDialog dialog(common_.Graph);
+  Host().RunDialog(dialog);
+  // Whatever the answer: the curve pen is made anew and the graph redrawn.
+  RefreshCurvePen();
+  Redraw();
+}
+
+void MainWindow::HelpIndex() {
+  if (services_.help == nullptr) {
+    NotAvailable("Help");
+  } else if (std::string error; !services_.help->ShowHelp(services_.helpIndex, error)) {
+    Warn(error);
+  }
+  Redraw();
+}
+
+void MainWindow::About() {
+  AboutDialog dialog;
+  Host().RunDialog(dialog);
+  Redraw();
+}
 
 void MainWindow::Mouse(const platform::MouseEvent&) {
   // Zoom, picking and point editing come with the graph interaction.

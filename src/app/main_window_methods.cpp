@@ -1,33 +1,12 @@
 // The Methods menu: choosing, inserting and deleting stored methods.
 #include "app/main_window.h"
 #include "methods/method_table.h"
+#include "methods/method_text_dialog.h"
 #include "resources/main_resources.h"
 #include "resources/method_dialogs.h"
+#include "units/integer_text.h"
 
 namespace tolvane {
-
-namespace {
-
-// A dialog with one edit field whose text is kept when OK closes it.
-class TextEntryDialog : public platform::Dialog {
- public:
-  using Dialog::Dialog;
-  void SetupDialog(platform::DialogHost& host) override {
-    host.SetControlText(resources::kMethodEditId, "");
-  }
-  bool Ok(platform::DialogHost& host) override {
-    QuantityText buffer;  // at most 20 characters, as the field holds
-    buffer.Assign(host.ControlText(resources::kMethodEditId));
-    text_ = buffer.Str();
-    return true;
-  }
-  const std::string& Text() const { return text_; }
-
- private:
-  std::string text_;
-};
-
-}  // namespace
 
 void MainWindow::RefreshMethods() {
   const int last = configuration_.LastMethodIndex;
@@ -36,8 +15,7 @@ void MainWindow::RefreshMethods() {
     Host().CheckMenuItem(MethodCommand(slot), false);
   }
   Host().CheckMenuItem(MethodCommand(configuration_.CurrentMethodIndex), true);
-  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
-  ParseSettingsTexts();
+  experiment_.SetSettings(configuration_.Methods[configuration_.CurrentMethodIndex]);
   Redraw();
 }
 
@@ -49,19 +27,21 @@ void MainWindow::SelectMethod(int slot) {
 
 void MainWindow::InsertMethod() {
   if (configuration_.LastMethodIndex >= kMethodSlots - 1) return;
-  TextEntryDialog dialog(resources::MethodInsertDialog());
+  std::string name;
+  MethodTextDialog dialog(resources::MethodInsertDialog(), name);
   if (Host().RunDialog(dialog) != platform::Answer::Ok) return;
-  InsertMethodInto(configuration_, settings_, dialog.Text());
+  InsertMethodInto(configuration_, experiment_.Settings(), name);
   const int last = configuration_.LastMethodIndex;
-  Host().InsertMenuItem(MethodCommand(last) + 1, MethodCommand(last), dialog.Text());
+  Host().InsertMenuItem(MethodCommand(last) + 1, MethodCommand(last), name);
   RefreshMethods();
 }
 
 void MainWindow::DeleteMethod() {
   if (configuration_.LastMethodIndex == 0) return;
-  TextEntryDialog dialog(resources::MethodDeleteDialog());
+  std::string typed;
+  MethodTextDialog dialog(resources::MethodDeleteDialog(), typed);
   if (Host().RunDialog(dialog) != platform::Answer::Ok) return;
-  const auto number = ReadInteger(dialog.Text());
+  const auto number = ReadInteger(typed);
   if (!number || *number < 0 || *number > configuration_.LastMethodIndex) return;
   Host().DeleteMenuItem(MethodCommand(configuration_.LastMethodIndex));
   DeleteMethodFrom(configuration_, static_cast<int>(*number));

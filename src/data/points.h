@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "data/real48.h"
+#include "units/real48.h"
 
 namespace tolvane {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/quantity_texts.h"
 #include "data/safe_file.h"
 #include "data/text_export.h"
 #include "units/quantity.h"
@@ -44,6 +45,14 @@ int BadFile(std::ostream& err, const std::string& name, std::string_view why) {
   return kFileToolBadFile;
 }
 
+std::optional<ExperimentData> Parse(std::span<const std::uint8_t> bytes, const std::string& name,
+                                    std::ostream& err) {
+  std::string problem;
+  auto experiment = ReadExperiment(bytes, &problem);
+  if (!experiment) BadFile(err, name, "not a readable experiment file: " + problem);
+  return experiment;
+}
+
 std::optional<ExperimentData> Open(const std::string& name, std::ostream& err) {
   std::string problem;
   const auto bytes = ReadFileBytes(name, &problem);
@@ -51,9 +60,13 @@ std::optional<ExperimentData> Open(const std::string& name, std::ostream& err) {
     BadFile(err, name, problem);
     return std::nullopt;
   }
-  auto experiment = ReadExperiment(*bytes, &problem);
-  if (!experiment) BadFile(err, name, "not a readable experiment file: " + problem);
-  return experiment;
+  return Parse(*bytes, name, err);
+}
+
+int WriteOut(std::ostream& out, std::ostream& err, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush()) return BadFile(err, "standard output", "cannot write");
+  return kFileToolSuccess;
 }
 
 struct Scales {
@@ -165,6 +178,21 @@ std::string ExportTextOf(const ExperimentData& experiment) {
                     scales.BaseFrequency);
 }
 
+int InfoOfBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
+                std::ostream& err) {
+  const auto experiment = Parse(bytes, name, err);
+  if (!experiment) return kFileToolBadFile;
+  PrintInfo(name, *experiment, out);
+  return WriteOut(out, err, "");
+}
+
+int ExportOfBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
+                  std::ostream& err) {
+  const auto experiment = Parse(bytes, name, err);
+  if (!experiment) return kFileToolBadFile;
+  return WriteOut(out, err, ExportTextOf(*experiment));
+}
+
 int RunFileTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
   if (args.empty()) return BadCall(err, "no command given");
   const std::string& command = args[0];
@@ -179,8 +207,7 @@ int RunFileTool(std::span<const std::string> args, std::ostream& out, std::ostre
     const auto experiment = Open(args[1], err);
     if (!experiment) return kFileToolBadFile;
     PrintInfo(args[1], *experiment, out);
-    if (!out.flush()) return BadFile(err, "standard output", "cannot write");
-    return kFileToolSuccess;
+    return WriteOut(out, err, "");
   }
 
   if (command == "export") {
@@ -195,11 +222,7 @@ int RunFileTool(std::span<const std::string> args, std::ostream& out, std::ostre
     if (!experiment) return kFileToolBadFile;
     const std::string text = ExportTextOf(*experiment);
 
-    if (args.size() == 2) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      if (!out.flush()) return BadFile(err, "standard output", "cannot write");
-      return kFileToolSuccess;
-    }
+    if (args.size() == 2) return WriteOut(out, err, text);
     std::string problem;
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     if (!WriteFileReplacing(args[2], {data, text.size()}, &problem)) {

@@ -21,6 +21,13 @@ constexpr int kFileToolBadCall = 2;  // wrong arguments
 // the built-in default text for that one value.
 std::string ExportTextOf(const ExperimentData& experiment);
 
+// `info` and `export` (to `out`) of an experiment held in memory, as if it had
+// been read from the file `name`; the same exit statuses as RunFileTool.
+int InfoOfBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
+                std::ostream& err);
+int ExportOfBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::ostream& out,
+                  std::ostream& err);
+
 // Runs one call; `args` are the arguments after the program name. Normal output
 // goes to `out` (the export byte for byte), complaints to `err`. Returns the
 // exit status.

@@ -32,10 +32,4 @@ bool InsertMethodInto(ConfigurationRecord& record, const MeasurementSettings& se
 // one of the stored methods or only one method is stored.
 bool DeleteMethodFrom(ConfigurationRecord& record, int number);
 
-// Reads a whole-number text as typed into the delete dialog: blanks first,
-// an optional sign, then decimal digits or "$" and hexadecimal digits, and
-// nothing after them. `errorPosition` gets 0 when the whole text was read,
-// otherwise the 1-based position of the first character that does not fit.
-std::optional<long> ReadInteger(std::string_view text, int* errorPosition = nullptr);
-
 }  // namespace tolvane

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-#include "data/records.h"
+#include "platform/colour.h"
 #include "platform/geometry.h"
 
 namespace tolvane::platform {
-
-using tolvane::Colour;
 
 // Pen line styles with the window system's codes (the graph settings store them).
 enum class PenStyle : int { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Null = 5 };
@@ -48,9 +45,9 @@ class DeviceContext {
 
   virtual void SelectPen(const Pen& pen) = 0;
   virtual void SelectBrush(const Brush& brush) = 0;
-  // The stored logical-font record; height in the surface's pixels or, when
-  // negative, in points. The default font is in force until one is selected.
-  virtual void SelectFont(const LogFont& font) = 0;
+  // The default font is in force until one is selected; the font's height is
+  // in this surface's pixels (see Font).
+  virtual void SelectFont(const Font& font) = 0;
   virtual void SetTextColour(Colour colour) = 0;
   virtual void SetBackgroundColour(Colour colour) = 0;  // text background, gaps of styled pens
   virtual void SetBackgroundMode(BackgroundMode mode) = 0;

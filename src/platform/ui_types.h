@@ -87,8 +87,10 @@ enum class ControlKind {
   MultiLineEdit,
   ComboList,  // a drop-down list to choose from
   RadioButton,
+  CheckBox,
   GroupBox,
   BlackFrame,
+  Icon,  // the text names the icon
 };
 
 struct ControlSpec {

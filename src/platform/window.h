@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/choosers.h"
 #include "platform/device_context.h"
 #include "platform/dialog.h"
 #include "platform/ui_types.h"
@@ -78,10 +79,24 @@ class WindowHost {
   // pending repaint request is dropped.
   virtual void ValidateAll() = 0;
 
-  virtual Answer ShowMessage(const MessageBoxSpec& box) = 0;
+  // Runs a dialog modally, owned by the window: Ok or Cancel (or the answer
+  // given to the dialog host's EndDialog).
   virtual Answer RunDialog(Dialog& dialog) = 0;
-  virtual FileDialogResult OpenFileDialog(const FileDialogSpec& request) = 0;
-  virtual FileDialogResult SaveFileDialog(const FileDialogSpec& request) = 0;
+  // Shows a dialog beside the window at once; it closes with the handle.
+  virtual std::unique_ptr<ModelessDialog> OpenModelessDialog(Dialog& dialog) = 0;
+  // Handles the events that wait (input, timers, repaints) and returns; a
+  // long job calls it now and then so that the window stays usable.
+  virtual void DispatchPendingEvents() = 0;
+
+  // The standard dialogs, owned by the window.
+  virtual Choosers& StandardDialogs() = 0;
+  Answer ShowMessage(const MessageBoxSpec& box) { return StandardDialogs().ShowMessage(box); }
+  FileDialogResult OpenFileDialog(const FileDialogSpec& request) {
+    return StandardDialogs().OpenFileDialog(request);
+  }
+  FileDialogResult SaveFileDialog(const FileDialogSpec& request) {
+    return StandardDialogs().SaveFileDialog(request);
+  }
 
   virtual void SetCursor(CursorShape shape) = 0;
   virtual bool IsKeyDown(ModifierKey key) const = 0;

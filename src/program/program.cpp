@@ -7,7 +7,10 @@
 
 #include "app/main_window.h"
 #include "measure/meter_choice.h"
+#include "platform/help.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_help_window.h"
+#include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
 #include "program/program_meter.h"
@@ -36,9 +39,13 @@ int RunTolvane(int argc, char** argv,
 
   platform::SteadyClock clock;
   platform::LocalSystem system;
+  platform::qt::QtPrinter printer;
+  // The help window outlives the main window, which may have opened it.
+  platform::qt::QtHelpWindow help;
   platform::qt::QtWindowHost host;
   ProgramMeter meter(chosen.Choice, clock);  // after the host, which its messages use
-  MainWindow window(host, MainWindowServices{meter.Device(), clock, system});
+  MainWindow window(host, MainWindowServices{meter.Device(), clock, system, printer, &help,
+                                             platform::FindHelpIndex(platform::ProgramFolder())});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
   if (!meter.Message().empty()) {

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "measure/fake_clock.h"
 #include "measure/simulated_meter.h"
+#include "support/fake_clock.h"
 
 namespace tolvane::counter_sim {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "data/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 namespace {

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data/quantity_texts.h"
 #include "data/safe_file.h"
-#include "data/temp_folder.h"
 #include "data/text_export.h"
+#include "support/axis_builder.h"
+#include "support/temp_folder.h"
 #include "units/quantity.h"
 
 namespace tolvane {
@@ -38,9 +40,8 @@ Result Call(std::vector<std::string> args) {
 ExperimentData Sample() {
   ExperimentData e{Points(), DefaultMeasurementSettings()};
   e.settings.Description.Assign("Run 2\r\nquartz A");
-  e.settings.TimeTexts.MaxText.Assign("2 min");
-  e.settings.FrequencyTexts.MinText.Assign("-1 kHz");
-  e.settings.FrequencyTexts.MaxText.Assign("1 kHz");
+  e.settings.TimeTexts = testing::Texts("0", "2 min");
+  e.settings.FrequencyTexts = testing::Texts("-1 kHz", "1 kHz");
   e.settings.BaseFrequencyText.Assign("10 MHz");
   e.settings.Period = Real48(0.5);
   e.points.Append(MeasurementPoint(0.5, 10e6 + 250));
@@ -53,12 +54,10 @@ ExperimentData Sample() {
 // scales from these texts.
 std::string ExpectedExport(const ExperimentData& e, const AxisTexts& time,
                            const AxisTexts& frequency, const QuantityText& base) {
-  AxisScale timeScale, frequencyScale;
   double baseFrequency = -1;
-  EXPECT_TRUE(ParseTimeRange(time, timeScale));
-  EXPECT_TRUE(ParseFrequencyRange(frequency, frequencyScale));
   EXPECT_TRUE(ParseFrequency(base, baseFrequency));
-  return ExportText(e.points, e.settings, timeScale, frequencyScale, baseFrequency);
+  return ExportText(e.points, e.settings, testing::TimeScaleOf(time),
+                    testing::FrequencyScaleOf(frequency), baseFrequency);
 }
 
 class FileToolTest : public ::testing::Test {

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "data/temp_folder.h"
-#include "fake_clock.h"
 #include "measure/simulated_meter.h"
+#include "support/fake_clock.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 namespace {

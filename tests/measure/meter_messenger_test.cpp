@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "measure/fake_clock.h"
 #include "measure/fake_counter.h"
+#include "support/fake_clock.h"
 #include "support/headless_host.h"
 
 namespace tolvane {

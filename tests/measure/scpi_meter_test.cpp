@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "measure/fake_clock.h"
 #include "measure/fake_counter.h"
+#include "support/fake_clock.h"
 
 namespace tolvane {
 namespace {

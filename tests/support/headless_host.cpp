@@ -22,7 +22,7 @@ class HeldContext final : public platform::DeviceContext {
 
   void SelectPen(const platform::Pen& pen) override { target_->SelectPen(pen); }
   void SelectBrush(const platform::Brush& brush) override { target_->SelectBrush(brush); }
-  void SelectFont(const LogFont& font) override { target_->SelectFont(font); }
+  void SelectFont(const platform::Font& font) override { target_->SelectFont(font); }
   void SetTextColour(Colour c) override { target_->SetTextColour(c); }
   void SetBackgroundColour(Colour c) override { target_->SetBackgroundColour(c); }
   void SetBackgroundMode(platform::BackgroundMode m) override { target_->SetBackgroundMode(m); }
@@ -176,52 +176,43 @@ std::unique_ptr<platform::DeviceContext> HeadlessHost::GetDC() {
   return std::make_unique<HeldContext>(recording, openContexts_);
 }
 
-Answer HeadlessHost::NextMessageAnswer(const platform::MessageBoxSpec& box) {
-  if (messageAnswers_.empty()) {
-    ADD_FAILURE() << "unexpected message box: " << box.text;
-    return box.buttons == platform::MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
+class HeadlessHost::ModelessHandle final : public platform::ModelessDialog {
+ public:
+  ModelessHandle(HeadlessHost& owner, platform::Dialog& dialog)
+      : owner_(owner), host_(dialog, owner.choosers_) {
+    owner_.modeless_.push_back(&host_);
+    host_.Setup();
   }
-  const Answer answer = messageAnswers_.front();
-  messageAnswers_.pop_front();
-  return answer;
-}
+  ~ModelessHandle() override { std::erase(owner_.modeless_, &host_); }
+  platform::DialogHost& Host() override { return host_; }
 
-Answer HeadlessHost::ShowMessage(const platform::MessageBoxSpec& box) {
-  messages_.push_back(box);
-  // A box with only OK needs no script: OK is the only answer.
-  if (box.buttons == platform::MessageButtons::Ok &&
-      (messageAnswers_.empty() || messageAnswers_.front() != Answer::Ok)) {
-    return Answer::Ok;
-  }
-  return NextMessageAnswer(box);
-}
+ private:
+  HeadlessHost& owner_;
+  HeadlessDialogHost host_;
+};
 
 Answer HeadlessHost::RunDialog(platform::Dialog& dialog) {
   dialogsRun_.push_back(dialog.Template().name);
-  HeadlessDialogHost host(dialog.Template());
-  dialog.SetupDialog(host);
+  HeadlessDialogHost host(dialog, choosers_);
+  host.Setup();
   if (dialogScripts_.empty()) {
     ADD_FAILURE() << "unexpected dialog: " << dialog.Template().name;
     return Answer::Cancel;
   }
   DialogScript script = std::move(dialogScripts_.front());
   dialogScripts_.pop_front();
-  return script(dialog, host);
+  return RunScript(host, script);
 }
 
-platform::FileDialogResult HeadlessHost::OpenFileDialog(const platform::FileDialogSpec& request) {
-  fileDialogs_.push_back(request);
-  if (fileAnswers_.empty()) {
-    ADD_FAILURE() << "unexpected open dialog";
-    return {false, "", "", request.initialFolder, request.filterIndex};
-  }
-  auto answer = fileAnswers_.front();
-  fileAnswers_.pop_front();
-  return answer;
+std::unique_ptr<platform::ModelessDialog> HeadlessHost::OpenModelessDialog(
+    platform::Dialog& dialog) {
+  dialogsRun_.push_back(dialog.Template().name);
+  return std::make_unique<ModelessHandle>(*this, dialog);
 }
 
-platform::FileDialogResult HeadlessHost::SaveFileDialog(const platform::FileDialogSpec& request) {
-  return OpenFileDialog(request);
+void HeadlessHost::DispatchPendingEvents() {
+  ++dispatches_;
+  if (onDispatch_) onDispatch_();
 }
 
 bool HeadlessHost::IsKeyDown(platform::ModifierKey key) const {
@@ -285,38 +276,163 @@ void HeadlessHost::PaintIfPending() {
 
 // ---------------------------------------------------------------------------
 
-HeadlessDialogHost::HeadlessDialogHost(const platform::DialogTemplate& dialogTemplate)
-    : caption_(dialogTemplate.caption) {
-  for (const auto& control : dialogTemplate.controls) {
-    if (control.id >= 0) texts_[control.id] = control.text;
+HeadlessDialogHost::HeadlessDialogHost(platform::Dialog& dialog, HeadlessChoosers& choosers)
+    : dialog_(dialog), choosers_(&choosers), caption_(dialog.Template().caption) {
+  for (const auto& control : dialog.Template().controls) {
+    Control entry;
+    entry.definition = control;
+    entry.text = control.text;
+    controls_.push_back(std::move(entry));
+  }
+}
+
+HeadlessDialogHost::HeadlessDialogHost(platform::Dialog& dialog)
+    : dialog_(dialog),
+      ownChoosers_(std::make_unique<HeadlessChoosers>()),
+      choosers_(ownChoosers_.get()),
+      caption_(dialog.Template().caption) {
+  for (const auto& control : dialog.Template().controls) {
+    Control entry;
+    entry.definition = control;
+    entry.text = control.text;
+    controls_.push_back(std::move(entry));
+  }
+}
+
+void HeadlessDialogHost::Setup() { dialog_.SetupDialog(*this); }
+
+HeadlessDialogHost::Control* HeadlessDialogHost::Find(int id) {
+  for (auto& c : controls_) {
+    if (c.definition.id == id && id >= 0) return &c;
+  }
+  return nullptr;
+}
+
+const HeadlessDialogHost::Control* HeadlessDialogHost::Find(int id) const {
+  return const_cast<HeadlessDialogHost*>(this)->Find(id);
+}
+
+HeadlessDialogHost::Control* HeadlessDialogHost::Usable(int id, const char* action) {
+  if (result_) {
+    ADD_FAILURE() << action << " " << id << " in " << dialog_.Template().name
+                  << ", which has closed";
+    return nullptr;
+  }
+  Control* c = Find(id);
+  if (!c) {
+    ADD_FAILURE() << dialog_.Template().name << " has no control " << id << " to " << action;
+    return nullptr;
+  }
+  if (!c->enabled) {
+    ADD_FAILURE() << "control " << id << " of " << dialog_.Template().name
+                  << " is disabled; cannot " << action;
+    return nullptr;
+  }
+  return c;
+}
+
+void HeadlessDialogHost::SetControlText(int id, std::string_view text) {
+  if (Control* c = Find(id)) {
+    c->text = text;
+  } else {
+    ADD_FAILURE() << dialog_.Template().name << " has no control " << id;
   }
 }
 
 std::string HeadlessDialogHost::ControlText(int id) const {
-  const auto it = texts_.find(id);
-  return it == texts_.end() ? std::string() : it->second;
+  const Control* c = Find(id);
+  return c ? c->text : std::string();
 }
 
 void HeadlessDialogHost::AddListItem(int id, std::string_view text) {
-  lists_[id].emplace_back(text);
+  if (Control* c = Find(id)) c->items.emplace_back(text);
+}
+
+void HeadlessDialogHost::SelectListItem(int id, int index) {
+  Control* c = Find(id);
+  if (!c) return;
+  c->selection = index >= 0 && index < static_cast<int>(c->items.size()) ? index : -1;
+  if (c->selection >= 0) c->text = c->items[c->selection];
 }
 
 int HeadlessDialogHost::SelectedListItem(int id) const {
-  const auto it = selection_.find(id);
-  return it == selection_.end() ? -1 : it->second;
+  const Control* c = Find(id);
+  return c ? c->selection : -1;
 }
 
 std::vector<std::string> HeadlessDialogHost::ListItems(int id) const {
-  const auto it = lists_.find(id);
-  return it == lists_.end() ? std::vector<std::string>{} : it->second;
+  const Control* c = Find(id);
+  return c ? c->items : std::vector<std::string>{};
 }
 
-Answer HeadlessDialogHost::ShowMessage(const platform::MessageBoxSpec& box) {
-  messages_.push_back(box);
-  if (answers_.empty()) return Answer::Ok;
-  const Answer a = answers_.front();
-  answers_.pop_front();
-  return a;
+void HeadlessDialogHost::CheckRadioButton(int first, int last, int id) {
+  for (auto& c : controls_) {
+    const int cid = c.definition.id;
+    if (cid >= first && cid <= last) c.checked = cid == id;
+  }
+}
+
+void HeadlessDialogHost::CheckControl(int id, bool checked) {
+  if (Control* c = Find(id)) c->checked = checked;
+}
+
+bool HeadlessDialogHost::IsChecked(int id) const {
+  const Control* c = Find(id);
+  return c && c->checked;
+}
+
+void HeadlessDialogHost::EnableControl(int id, bool enabled) {
+  if (Control* c = Find(id)) c->enabled = enabled;
+}
+
+bool HeadlessDialogHost::IsControlEnabled(int id) const {
+  const Control* c = Find(id);
+  return c && c->enabled;
+}
+
+void HeadlessDialogHost::SetFocus(int id) { focus_ = id; }
+
+void HeadlessDialogHost::EndDialog(Answer answer) {
+  if (!result_) result_ = answer;
+}
+
+std::unique_ptr<platform::DeviceContext> HeadlessDialogHost::GetDC() {
+  const platform::Rect r = dialog_.Template().rect;
+  // Two pixels a dialog unit across and down, as on the screen.
+  auto recording =
+      std::make_shared<RecordingContext>(platform::Size{r.Width() * 2, r.Height() * 2});
+  contexts_.push_back(recording);
+  return std::make_unique<HeldContext>(recording, std::make_shared<int>(0));
+}
+
+void HeadlessDialogHost::Type(int id, std::string_view text) {
+  Control* c = Usable(id, "type into");
+  if (!c) return;
+  const int limit = c->definition.textLength;
+  c->text = limit > 0 && static_cast<int>(text.size()) > limit ? text.substr(0, limit) : text;
+}
+
+void HeadlessDialogHost::Choose(int id, int index) {
+  if (Usable(id, "choose in")) SelectListItem(id, index);
+}
+
+void HeadlessDialogHost::Click(int id) {
+  Control* c = Usable(id, "click");
+  if (!c) return;
+  if (id == platform::kIdOk) {
+    if (dialog_.Ok(*this)) EndDialog(Answer::Ok);
+    return;
+  }
+  if (id == platform::kIdCancel) {
+    if (dialog_.Cancel(*this)) EndDialog(Answer::Cancel);
+    return;
+  }
+  if (c->definition.kind == platform::ControlKind::CheckBox) c->checked = !c->checked;
+  dialog_.Command(*this, id);
+}
+
+void HeadlessDialogHost::FireTimer(int id) {
+  if (!result_ && timers_.count(id)) dialog_.Timer(*this, id);
 }
 
 std::optional<unsigned> HeadlessDialogHost::TimerInterval(int id) const {
@@ -325,16 +441,53 @@ std::optional<unsigned> HeadlessDialogHost::TimerInterval(int id) const {
   return it->second;
 }
 
-HeadlessHost::DialogScript TypeAndPressOk(int controlId, std::string text) {
-  return [controlId, text](platform::Dialog& dialog, platform::DialogHost& host) {
-    host.SetControlText(controlId, text);
-    auto& headless = static_cast<HeadlessDialogHost&>(host);
-    return headless.PressOk(dialog) ? Answer::Ok : Answer::None;
+// ---------------------------------------------------------------------------
+
+UserActions& UserActions::Type(int id, std::string text) {
+  steps_.push_back([id, text](HeadlessDialogHost& host) { host.Type(id, text); });
+  return *this;
+}
+
+UserActions& UserActions::Choose(int id, int index) {
+  steps_.push_back([id, index](HeadlessDialogHost& host) { host.Choose(id, index); });
+  return *this;
+}
+
+UserActions& UserActions::Click(int id) {
+  steps_.push_back([id](HeadlessDialogHost& host) { host.Click(id); });
+  return *this;
+}
+
+UserActions& UserActions::Tick(int timerId) {
+  steps_.push_back([timerId](HeadlessDialogHost& host) { host.FireTimer(timerId); });
+  return *this;
+}
+
+UserActions& UserActions::Look(std::function<void(HeadlessDialogHost&)> check) {
+  steps_.push_back(std::move(check));
+  return *this;
+}
+
+UserActions::operator HeadlessHost::DialogScript() const {
+  return [steps = steps_](HeadlessDialogHost& host) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (!host.IsOpen()) {
+        ADD_FAILURE() << host.Behaviour().Template().name << " closed with " << steps.size() - i
+                      << " step(s) of the script left";
+        return;
+      }
+      steps[i](host);
+    }
   };
 }
 
-HeadlessHost::DialogScript PressCancel() {
-  return [](platform::Dialog&, platform::DialogHost&) { return Answer::Cancel; };
+Answer RunScript(HeadlessDialogHost& host, const HeadlessHost::DialogScript& script) {
+  script(host);
+  if (host.IsOpen()) {
+    ADD_FAILURE() << host.Behaviour().Template().name << " is still open after its script";
+    return Answer::Cancel;
+  }
+  return *host.Result();
 }
 
 }  // namespace tolvane::testing

@@ -4,13 +4,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window.h"
+#include "support/headless_choosers.h"
 #include "support/recording_context.h"
 
 namespace tolvane::testing {
+
+class HeadlessDialogHost;
 
 // A window host without a display. It keeps controls, the menu, timers and
 // the drawing contexts as plain data, and answers every modal question from a
@@ -32,9 +36,8 @@ class HeadlessHost final : public platform::WindowHost {
     platform::ControlSpec definition;
     std::string text;
   };
-  // A scripted dialog: it sees the dialog's controls after set-up, may type
-  // into them, and answers the button it presses.
-  using DialogScript = std::function<platform::Answer(platform::Dialog&, platform::DialogHost&)>;
+  // A scripted dialog: what the user does in it, from its set-up until it closes.
+  using DialogScript = std::function<void(HeadlessDialogHost&)>;
 
   explicit HeadlessHost(platform::Size client = {640, 480}) : client_(client) {}
 
@@ -61,10 +64,10 @@ class HeadlessHost final : public platform::WindowHost {
   void KillTimer(int id) override { timers_.erase(id); }
   std::unique_ptr<platform::DeviceContext> GetDC() override;
   void ValidateAll() override { paintPending_ = false; }
-  platform::Answer ShowMessage(const platform::MessageBoxSpec& box) override;
   platform::Answer RunDialog(platform::Dialog& dialog) override;
-  platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec& request) override;
-  platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec& request) override;
+  std::unique_ptr<platform::ModelessDialog> OpenModelessDialog(platform::Dialog& dialog) override;
+  void DispatchPendingEvents() override;
+  platform::Choosers& StandardDialogs() override { return choosers_; }
   void SetCursor(platform::CursorShape shape) override { cursors_.push_back(shape); }
   bool IsKeyDown(platform::ModifierKey key) const override;
 
@@ -81,15 +84,17 @@ class HeadlessHost final : public platform::WindowHost {
   // Runs the window system's repaint when one is pending.
   void PaintIfPending();
 
-  // The script.
-  void AnswerMessage(platform::Answer answer) { messageAnswers_.push_back(answer); }
+  // The script. Message boxes and choosers of the window and of its dialogs
+  // share one script.
+  void AnswerMessage(platform::Answer answer) { choosers_.AnswerMessage(answer); }
   void AnswerDialog(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
-  void AnswerFileDialog(platform::FileDialogResult result) { fileAnswers_.push_back(result); }
+  void AnswerFileDialog(platform::FileDialogResult result) { choosers_.AnswerFileDialog(result); }
+  HeadlessChoosers& Script() { return choosers_; }
   void SetKeyDown(platform::ModifierKey key, bool down) { keys_[key] = down; }
+  // What the window system does while a long job lets events through.
+  void OnDispatch(std::function<void()> events) { onDispatch_ = std::move(events); }
   // True when every scripted answer was used.
-  bool ScriptUsed() const {
-    return messageAnswers_.empty() && dialogScripts_.empty() && fileAnswers_.empty();
-  }
+  bool ScriptUsed() const { return choosers_.ScriptUsed() && dialogScripts_.empty(); }
 
   // What the window shows.
   bool Destroyed() const { return destroyed_; }
@@ -101,9 +106,14 @@ class HeadlessHost final : public platform::WindowHost {
   const Control* FindControl(int id) const;
   const platform::AcceleratorTable& Accelerators() const { return accelerators_; }
   std::optional<unsigned> TimerInterval(int id) const;
-  const std::vector<platform::MessageBoxSpec>& Messages() const { return messages_; }
-  const std::vector<platform::FileDialogSpec>& FileDialogs() const { return fileDialogs_; }
+  const std::vector<platform::MessageBoxSpec>& Messages() const { return choosers_.Messages(); }
+  const std::vector<platform::FileDialogSpec>& FileDialogs() const {
+    return choosers_.FileDialogs();
+  }
   const std::vector<std::string>& DialogsRun() const { return dialogsRun_; }
+  // The modeless dialogs open now, oldest first.
+  const std::vector<HeadlessDialogHost*>& ModelessDialogs() const { return modeless_; }
+  int Dispatches() const { return dispatches_; }
   const std::string& Icon() const { return icon_; }
   const std::vector<platform::CursorShape>& Cursors() const { return cursors_; }
   // Every context handed out, in order; each records what was drawn with it.
@@ -112,8 +122,8 @@ class HeadlessHost final : public platform::WindowHost {
   int PaintCount() const { return paints_; }
 
  private:
+  class ModelessHandle;
   MenuEntry* FindMenuItemMutable(int command);
-  platform::Answer NextMessageAnswer(const platform::MessageBoxSpec& box);
 
   platform::Window* window_ = nullptr;
   platform::Size client_;
@@ -129,50 +139,128 @@ class HeadlessHost final : public platform::WindowHost {
   std::map<platform::ModifierKey, bool> keys_;
   std::vector<std::shared_ptr<RecordingContext>> contexts_;
   std::shared_ptr<int> openContexts_ = std::make_shared<int>(0);
-  std::vector<platform::MessageBoxSpec> messages_;
-  std::vector<platform::FileDialogSpec> fileDialogs_;
   std::vector<std::string> dialogsRun_;
   std::vector<platform::CursorShape> cursors_;
-  std::deque<platform::Answer> messageAnswers_;
+  HeadlessChoosers choosers_;
   std::deque<DialogScript> dialogScripts_;
-  std::deque<platform::FileDialogResult> fileAnswers_;
+  std::vector<HeadlessDialogHost*> modeless_;
+  std::function<void()> onDispatch_;
+  int dispatches_ = 0;
 };
 
-// A dialog host over plain data, used by the headless host's RunDialog and
-// by tests of dialog behaviour.
+// A running dialog over plain data: the controls' texts, checks and enabled
+// states, its timers and what was drawn into it. The user's actions go
+// through it as they would through the screen: typing, clicking, OK, Cancel.
 class HeadlessDialogHost final : public platform::DialogHost {
  public:
-  explicit HeadlessDialogHost(const platform::DialogTemplate& dialogTemplate);
+  // A dialog whose message boxes and choosers answer from `choosers`.
+  HeadlessDialogHost(platform::Dialog& dialog, HeadlessChoosers& choosers);
+  // A dialog with a script of its own (tests of a dialog without a window).
+  explicit HeadlessDialogHost(platform::Dialog& dialog);
+  HeadlessDialogHost(const HeadlessDialogHost&) = delete;
+  HeadlessDialogHost& operator=(const HeadlessDialogHost&) = delete;
+
+  // DialogHost.
   void SetCaption(std::string_view caption) override { caption_ = caption; }
-  void SetControlText(int id, std::string_view text) override { texts_[id] = text; }
+  void SetControlText(int id, std::string_view text) override;
   std::string ControlText(int id) const override;
   void AddListItem(int id, std::string_view text) override;
-  void SelectListItem(int id, int index) override { selection_[id] = index; }
+  void SelectListItem(int id, int index) override;
   int SelectedListItem(int id) const override;
+  void CheckRadioButton(int first, int last, int id) override;
+  void CheckControl(int id, bool checked) override;
+  bool IsChecked(int id) const override;
+  void EnableControl(int id, bool enabled) override;
+  bool IsControlEnabled(int id) const override;
+  void SetFocus(int id) override;
+  void EndDialog(platform::Answer answer) override;
   void SetTimer(int id, unsigned milliseconds) override { timers_[id] = milliseconds; }
   void KillTimer(int id) override { timers_.erase(id); }
-  platform::Answer ShowMessage(const platform::MessageBoxSpec& box) override;
+  std::unique_ptr<platform::DeviceContext> GetDC() override;
+  platform::Choosers& StandardDialogs() override { return *choosers_; }
 
-  // Presses OK: the dialog decides whether it closes.
-  bool PressOk(platform::Dialog& dialog) { return dialog.Ok(*this); }
-  void AnswerMessage(platform::Answer answer) { answers_.push_back(answer); }
+  // Calls the dialog's set-up, as the window system does when it opens.
+  void Setup();
+
+  // What the user does. Each fails the test when the dialog has closed or the
+  // control cannot take it (no such control, disabled).
+  void Type(int id, std::string_view text);
+  void Choose(int id, int index);  // picks an entry of a list
+  // A click: OK and Cancel ask the dialog, a check box toggles, and every
+  // other button, radio button and check box reaches the dialog's Command.
+  void Click(int id);
+  void PressOk() { Click(platform::kIdOk); }
+  void PressCancel() { Click(platform::kIdCancel); }
+  void FireTimer(int id);  // only a timer that is set fires
+
+  // What the dialog shows.
+  const platform::Dialog& Behaviour() const { return dialog_; }
+  bool IsOpen() const { return !result_; }
+  std::optional<platform::Answer> Result() const { return result_; }
   const std::string& Caption() const { return caption_; }
   std::vector<std::string> ListItems(int id) const;
-  const std::vector<platform::MessageBoxSpec>& Messages() const { return messages_; }
   std::optional<unsigned> TimerInterval(int id) const;
+  int Focus() const { return focus_; }
+  const std::vector<platform::MessageBoxSpec>& Messages() const { return choosers_->Messages(); }
+  HeadlessChoosers& Script() { return *choosers_; }
+  // Every context handed out, in order, with what was drawn.
+  const std::vector<std::shared_ptr<RecordingContext>>& Contexts() const { return contexts_; }
 
  private:
+  struct Control {
+    platform::ControlSpec definition;
+    std::string text;
+    bool checked = false;
+    bool enabled = true;
+    std::vector<std::string> items;
+    int selection = -1;
+  };
+  Control* Find(int id);
+  const Control* Find(int id) const;
+  Control* Usable(int id, const char* action);
+
+  platform::Dialog& dialog_;
+  std::unique_ptr<HeadlessChoosers> ownChoosers_;
+  HeadlessChoosers* choosers_;
   std::string caption_;
-  std::map<int, std::string> texts_;
-  std::map<int, std::vector<std::string>> lists_;
-  std::map<int, int> selection_;
+  std::vector<Control> controls_;
   std::map<int, unsigned> timers_;
-  std::vector<platform::MessageBoxSpec> messages_;
-  std::deque<platform::Answer> answers_;
+  std::optional<platform::Answer> result_;
+  int focus_ = -1;
+  std::vector<std::shared_ptr<RecordingContext>> contexts_;
 };
 
-// Scripted dialog answers that cover the usual cases.
-HeadlessHost::DialogScript TypeAndPressOk(int controlId, std::string text);
-HeadlessHost::DialogScript PressCancel();
+// A dialog script that reads like what the user does, for example
+//   host.AnswerDialog(User().Type(101, "5 s").Click(104).PressOk());
+// The steps run in order until the dialog closes; a step left when it has
+// closed, or a dialog still open after the last step, fails the test.
+class UserActions {
+ public:
+  UserActions& Type(int id, std::string text);
+  UserActions& Choose(int id, int index);
+  UserActions& Click(int id);
+  UserActions& PressOk() { return Click(platform::kIdOk); }
+  UserActions& PressCancel() { return Click(platform::kIdCancel); }
+  UserActions& Tick(int timerId);
+  // Looks at the dialog between two steps (what it shows, what it drew).
+  UserActions& Look(std::function<void(HeadlessDialogHost&)> check);
+
+  operator HeadlessHost::DialogScript() const;  // NOLINT: reads as the script it is
+
+ private:
+  std::vector<std::function<void(HeadlessDialogHost&)>> steps_;
+};
+
+inline UserActions User() { return {}; }
+
+// Runs `script` on an open dialog the way the headless host does; the answer
+// the dialog closed with, or Cancel (and a failure) when it stayed open.
+platform::Answer RunScript(HeadlessDialogHost& host, const HeadlessHost::DialogScript& script);
+
+// Short forms of the common scripts.
+inline HeadlessHost::DialogScript TypeAndPressOk(int controlId, std::string text) {
+  return User().Type(controlId, std::move(text)).PressOk();
+}
+inline HeadlessHost::DialogScript PressCancel() { return User().PressCancel(); }
 
 }  // namespace tolvane::testing

@@ -143,10 +143,10 @@ void RecordingContext::SelectBrush(const platform::Brush& brush) {
       brush;
 }
 
-void RecordingContext::SelectFont(const LogFont& font) {
+void RecordingContext::SelectFont(const platform::Font& font) {
   state_.font = font;
-  Record(Op::SelectFont, Quoted(font.FaceName.View()) + "," + std::to_string(font.Height.Get()))
-      .text = font.FaceName.Str();
+  Record(Op::SelectFont, Quoted(font.faceName) + "," + std::to_string(font.height)).text =
+      font.faceName;
 }
 
 void RecordingContext::SetTextColour(Colour colour) {

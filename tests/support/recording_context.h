@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "data/records.h"
 #include "platform/device_context.h"
 #include "platform/geometry.h"
 
 namespace tolvane::testing {
+
+using platform::Colour;
 
 // Every call of the device context that changes its state or draws.
 enum class Op {
@@ -37,7 +38,7 @@ std::string_view OpName(Op op);
 struct ContextState {
   platform::Pen pen{platform::PenStyle::Solid, 1, 0x000000};
   platform::Brush brush{0xFFFFFF, false};
-  std::optional<LogFont> font;  // none: the default font
+  std::optional<platform::Font> font;  // none: the default font
   Colour textColour = 0x000000;
   Colour backgroundColour = 0xFFFFFF;
   platform::BackgroundMode backgroundMode = platform::BackgroundMode::Opaque;
@@ -73,7 +74,7 @@ class RecordingContext final : public platform::DeviceContext {
 
   void SelectPen(const platform::Pen& pen) override;
   void SelectBrush(const platform::Brush& brush) override;
-  void SelectFont(const LogFont& font) override;
+  void SelectFont(const platform::Font& font) override;
   void SetTextColour(Colour colour) override;
   void SetBackgroundColour(Colour colour) override;
   void SetBackgroundMode(platform::BackgroundMode mode) override;

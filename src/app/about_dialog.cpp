@@ -1,0 +1,9 @@
+#include "app/about_dialog.h"
+
+#include "resources/about_resources.h"
+
+namespace tolvane {
+
+AboutDialog::AboutDialog() : Dialog(resources::AboutTemplate()) {}
+
+}  // namespace tolvane

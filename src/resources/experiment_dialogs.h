@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ui_types.h"
+
+// The dialogs of the experiment itself.
+namespace tolvane::resources {
+
+constexpr int kDescriptionEditId = 101;  // "DESCRIPTION_1": the multi-line edit
+
+const platform::DialogTemplate& DescriptionDialog();  // "DESCRIPTION_1"
+
+}  // namespace tolvane::resources
