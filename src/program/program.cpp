@@ -1,15 +1,19 @@
 #include "program/program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "app/main_window.h"
-#include "measure/device_loader.h"
+#include "measure/meter_choice.h"
 #include "platform/help.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
+#include "program/program_meter.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -18,6 +22,13 @@ int RunTolvane(int argc, char** argv,
                const std::function<void(platform::qt::QtWindowHost&)>& started) {
   using platform::qt::QtApplication;
 
+  // A meter asked for wrongly is told before anything else happens.
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const MeterChoiceResult chosen = ChooseMeter(arguments, std::getenv(kMeterEnvironment));
+  if (!chosen.Error.empty()) {
+    std::fprintf(stderr, "tolvane: %s\n", chosen.Error.c_str());
+    return 2;
+  }
   if (!QtApplication::DisplayAvailable()) {
     std::fprintf(stderr,
                  "Tolvane needs a display: start it from a desktop session, or run it headless "
@@ -28,21 +39,20 @@ int RunTolvane(int argc, char** argv,
 
   platform::SteadyClock clock;
   platform::LocalSystem system;
-  // A maker's device library when one is installed, the simulated meter otherwise.
-  LoadResult meter = LoadDevice(clock);
-
   platform::qt::QtPrinter printer;
   // The help window outlives the main window, which may have opened it.
   platform::qt::QtHelpWindow help;
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system, printer, &help,
+  ProgramMeter meter(chosen.Choice, clock);  // after the host, which its messages use
+  MainWindow window(host, MainWindowServices{meter.Device(), clock, system, printer, &help,
                                              platform::FindHelpIndex(platform::ProgramFolder())});
   host.Create();
   host.SetAccelerators(resources::MainAccelerators());
-  if (!meter.message.empty()) {
-    host.ShowMessage({meter.message, resources::kApplicationName, platform::MessageButtons::Ok,
+  if (!meter.Message().empty()) {
+    host.ShowMessage({meter.Message(), resources::kApplicationName, platform::MessageButtons::Ok,
                       platform::MessageIcon::Exclamation});
   }
+  meter.Attach(host);
   if (started) started(host);
   return application.Run();
 }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "counter_sim/counter_dialogue.h"
+#include "measure/oscillator_signal.h"
+#include "platform/system.h"
+
+namespace tolvane::counter_sim {
+
+// The simulated counter on a TCP port: one thread, one poll() loop, any
+// number of clients, each with a conversation of its own. A client waiting
+// for a reading (FETC? during the gate) holds only its own later lines back;
+// the others are answered meanwhile, and the loop sleeps no longer than
+// until the next answer is due.
+class CounterServer {
+ public:
+  // The clock must outlive the server. `log`, when given, gets every line
+  // received and sent.
+  CounterServer(const CounterModel& model, platform::Clock& clock, std::uint64_t seed,
+                std::FILE* log = nullptr);
+  ~CounterServer();
+  CounterServer(const CounterServer&) = delete;
+  CounterServer& operator=(const CounterServer&) = delete;
+
+  // Listens on the IPv4 address (dotted) and port; port 0 takes a free one.
+  // False, with `error` set, when that is not possible.
+  bool Listen(const std::string& address, std::uint16_t port, std::string& error);
+  std::uint16_t Port() const { return port_; }
+
+  // Waits for something to do, at most `longestWaitMs` (and never past the
+  // next answer due), then does it: takes new clients, reads their lines,
+  // answers what is due and sends what the network takes.
+  void Step(int longestWaitMs);
+
+  std::size_t Clients() const { return clients_.size(); }
+
+ private:
+  struct Client {
+    int Fd = -1;
+    std::string In;                 // bytes not yet a whole line
+    std::deque<std::string> Lines;  // lines not yet handled
+    std::optional<Answer> Due;      // an answer waiting for its time
+    std::string Out;                // bytes not yet sent
+    std::unique_ptr<CounterDialogue> Dialogue;
+    bool Closed = false;
+  };
+
+  std::uint64_t Now();
+  void AcceptClients();
+  void ReadFrom(Client& client);
+  void Converse(Client& client, std::uint64_t now);
+  void Flush(Client& client);
+  void Log(const char* direction, const std::string& line);
+
+  const CounterModel& model_;
+  platform::Clock& clock_;
+  OscillatorSignal signal_;
+  std::FILE* log_;
+  std::uint32_t lastClock_;
+  std::uint64_t uptime_ = 0;
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::vector<std::unique_ptr<Client>> clients_;
+};
+
+}  // namespace tolvane::counter_sim

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "measure/scpi_address.h"
+
+namespace tolvane {
+
+// Which meter the program records from, as chosen on its command line
+// (`--meter TEXT` or `--meter=TEXT`) or in the environment variable
+// TOLVANE_METER, with the same TEXT:
+//   simulated            the built-in simulated meter
+//   scpi://HOST[:PORT]   a counter on the network (port 5025 when left out)
+// Without either, a maker's device library when one is installed, else the
+// simulated meter.
+struct MeterChoice {
+  enum class Kind { Installed, Simulated, Scpi };
+  Kind Meter = Kind::Installed;
+  ScpiAddress Address;  // for Scpi
+
+  friend bool operator==(const MeterChoice&, const MeterChoice&) = default;
+};
+
+struct MeterChoiceResult {
+  MeterChoice Choice;
+  // Empty when the choice is sound; otherwise one line for the user, and
+  // the program does not start.
+  std::string Error;
+};
+
+inline constexpr char kMeterEnvironment[] = "TOLVANE_METER";
+
+// One meter text; nothing, with `why` set, when it is not one of the forms.
+std::optional<MeterChoice> ParseMeterText(std::string_view text, std::string& why);
+
+// The choice from the program's arguments (without the program's name) and
+// the environment variable's value (null or empty when not set). The command
+// line wins; of several --meter options the last counts. Other arguments are
+// left to others.
+MeterChoiceResult ChooseMeter(std::span<const std::string_view> arguments, const char* environment);
+
+}  // namespace tolvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "measure/scpi_meter.h"
+#include "platform/window.h"
+
+namespace tolvane {
+
+// The field of the status strip that shows the state of a network meter's
+// connection: in the free part of the last status frame, right of the slope
+// result.
+inline constexpr int kMeterStatusField = 906;
+
+// Tells the user what a network meter has to say: the state of its
+// connection in a field of the status strip, and its messages in message
+// boxes with the given caption, one at a time and in order. ShowMessages
+// waits in each box until the user closes it, so whoever calls it from a
+// timer keeps the meter's Service on another timer: that one goes on while a
+// box is open.
+class MeterMessenger {
+ public:
+  // Both must outlive the messenger. The window must have been created: the
+  // status field is added to it now.
+  MeterMessenger(ScpiMeter& meter, platform::WindowHost& host, std::string caption);
+
+  // Shows the meter's messages, oldest first, until there are none; a call
+  // while one of them is still open returns at once.
+  void ShowMessages();
+  // Brings the status field up to date.
+  void ShowStatus();
+
+ private:
+  ScpiMeter& meter_;
+  platform::WindowHost& host_;
+  const std::string caption_;
+  bool showing_ = false;
+  std::string status_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,143 @@
+#include "counter_sim/counter_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "counter_sim/counter_sim_options.h"
+#include "measure/simulated_meter.h"
+
+namespace tolvane::counter_sim {
+namespace {
+
+constexpr std::uint64_t kSeed = SimulatedMeter::kDefaultSeed;
+
+struct Exchange {
+  const char* line;
+  const char* answer;  // null: no answer
+};
+
+void Converse(CounterDialogue& dialogue, const std::vector<Exchange>& exchanges) {
+  for (const Exchange& e : exchanges) {
+    const std::optional<Answer> answer = dialogue.Handle(e.line, 0);
+    if (e.answer == nullptr) {
+      EXPECT_FALSE(answer) << e.line << " answered " << answer->Line;
+    } else {
+      ASSERT_TRUE(answer) << e.line;
+      EXPECT_EQ(answer->Line, e.answer) << e.line;
+    }
+  }
+}
+
+TEST(CounterDialogueTest, EachModelAnswersInItsOwnDialect) {
+  OscillatorSignal signal(kSeed);
+  CounterDialogue keysight(*FindCounterModel("53230A"), signal);
+  Converse(
+      keysight,
+      {{"*IDN?", "Keysight Technologies,53230A,MY59000123,04.08-1819.000-1.19-4.15-127-159-35"},
+       {"*CLS", nullptr},
+       {"CONF:FREQ (@2)", nullptr},
+       {"SENS:FREQ:GATE:SOUR TIME", nullptr},
+       {"SENS:FREQ:GATE:TIME 0.900", nullptr},
+       {"TRIG:SOUR IMM", nullptr},
+       {"*OPC?", "1"},
+       {"SYST:ERR?", "+0,\"No error\""},
+       {"ACQ:APER 0.5", nullptr},  // Pendulum's
+       {"SYST:ERR?", "-113,\"Undefined header\""},
+       {"SYST:ERR?", "+0,\"No error\""}});
+  EXPECT_EQ(keysight.Channel(), 2);
+  EXPECT_EQ(keysight.GateSeconds(), 0.9);
+
+  CounterDialogue pendulum(*FindCounterModel("cnt-91"), signal);
+  Converse(pendulum, {{"*IDN?", "PENDULUM INSTRUMENTS AB,CNT-91,608123,V1.30 26 May 2014"},
+                      {"CONF:FREQ (@2)", nullptr},
+                      {"ACQ:APER 0.900", nullptr},
+                      {"*OPC?", "1"},
+                      {"SYST:ERR?", "0,\"No error\""},
+                      {"SENS:FREQ:GATE:TIME 0.5", nullptr},  // Keysight's
+                      {"SYST:ERR?", "-113,\"Undefined header\""},
+                      {"SYST:ERR?", "0,\"No error\""}});
+  EXPECT_EQ(pendulum.GateSeconds(), 0.9);
+}
+
+TEST(CounterDialogueTest, SettingsFollowTheInstrumentsRules) {
+  OscillatorSignal signal(kSeed);
+  CounterDialogue counter(*FindCounterModel("53230A"), signal);
+  Converse(counter, {{":CONFigure:FREQuency (@2)", nullptr},
+                     {"sens:freq:gate:time 2.5", nullptr},
+                     {"CONF:FREQ (@3)", nullptr},  // the 53230A here has two channels
+                     {"SENS:FREQ:GATE:TIME abc", nullptr},
+                     {"SENS:FREQ:GATE:TIME 5000", nullptr},
+                     {"SYST:ERR?", "-222,\"Data out of range\""},
+                     {"SYST:ERR?", "-104,\"Data type error\""},
+                     {"SYST:ERR?", "-222,\"Data out of range\""},
+                     {"SYST:ERR?", "+0,\"No error\""}});
+  EXPECT_EQ(counter.Channel(), 2);
+  EXPECT_EQ(counter.GateSeconds(), 2.5);
+  // Configuring sets the gate back to the model's default.
+  Converse(counter, {{"CONF:FREQ (@1)", nullptr}});
+  EXPECT_EQ(counter.GateSeconds(), 0.1);
+  // A reading fetched before one was started is none, and an error.
+  Converse(counter, {{"FETC?", "+9.91000000000000E+37"},
+                     {"BOGUS", nullptr},
+                     {"*CLS", nullptr},
+                     {"SYST:ERR?", "+0,\"No error\""}});
+}
+
+TEST(CounterDialogueTest, AReadingIsTheOscillatorsOverTheGateAndIsDueWhenTheGateEnds) {
+  OscillatorSignal signal(kSeed);
+  CounterDialogue counter(*FindCounterModel("53230A"), signal);
+  counter.Handle("CONF:FREQ (@2)", 1000);
+  counter.Handle("SENS:FREQ:GATE:TIME 0.9", 1000);
+  EXPECT_FALSE(counter.Handle("INIT", 1500));
+  const std::optional<Answer> reading = counter.Handle("FETC?", 1600);
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->DueMs, 2400u);
+
+  OscillatorSignal same(kSeed);
+  char expected[40];
+  std::snprintf(expected, sizeof expected, "%+.14E", same.Measure(2, 1.5, 0.9));
+  EXPECT_EQ(reading->Line, expected);
+  EXPECT_NEAR(std::stod(reading->Line), OscillatorSignal::Input(2)->NominalHz, 5.0);
+
+  // Asked after the gate, the answer is due at once.
+  const std::optional<Answer> late = counter.Handle("FETC?", 3000);
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->DueMs, 3000u);
+  EXPECT_EQ(late->Line, reading->Line);
+}
+
+TEST(CounterSimOptionsTest, CommandLines) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool good;
+    std::uint16_t port;
+    const char* model;
+  };
+  const Case cases[] = {
+      {{}, true, 5025, "53230A"},
+      {{"--port", "0", "--model", "cnt-91"}, true, 0, "CNT-91"},
+      {{"--model", "53230A", "--port", "5026", "--verbose"}, true, 5026, "53230A"},
+      {{"--port", "65536"}, false, 0, nullptr},
+      {{"--port", "50x"}, false, 0, nullptr},
+      {{"--port"}, false, 0, nullptr},
+      {{"--model", "34401A"}, false, 0, nullptr},
+      {{"--speed", "9600"}, false, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    CounterSimOptions options;
+    std::string error;
+    ASSERT_EQ(ParseCounterSimOptions(c.arguments, options, error), c.good) << error;
+    if (!c.good) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(options.Port, c.port);
+    EXPECT_EQ(options.Model->Name, c.model);
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::counter_sim
