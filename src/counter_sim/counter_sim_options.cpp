@@ -7,7 +7,8 @@ namespace tolvane::counter_sim {
 std::string CounterSimUsage() {
   std::string models;
   for (const CounterModel& model : CounterModels()) {
-    models += (models.empty() ? "" : "|") + std::string(model.Name);
+    if (!models.empty()) models += '|';
+    models += model.Name;
   }
   return "Usage: tolvane-counter-sim [--port N] [--model " + models +
          "] [--listen IPv4] [--verbose]\n"

@@ -45,7 +45,9 @@ std::optional<ScpiAddress> ParseAddress(std::string_view text, std::string& why)
     const std::string_view host = text.substr(1, close - 1);
     for (char c : host) {
       if (!IsV6Character(c)) {
-        why = "'" + std::string(host) + "' is not an IPv6 address";
+        why = std::string(host);
+        why.insert(why.begin(), '\'');
+        why += "' is not an IPv6 address";
         return std::nullopt;
       }
     }

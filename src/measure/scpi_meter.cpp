@@ -17,7 +17,7 @@ constexpr double kDefaultPeriod = 1.0;
 std::string SecondsText(std::uint64_t ms) {
   const std::uint64_t tenths = (ms + 50) / 100;
   std::string text = std::to_string(tenths / 10);
-  if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
   return text + " s";
 }
 
