@@ -2,64 +2,24 @@
 
 #include <algorithm>
 
+#include "support/forwarding_context.h"
+
 namespace tolvane::testing {
 
 namespace {
-
-using platform::Colour;
 
 class FakeJob;
 
 // The job's page: draws into the recording and lets the job call the abort
 // procedure every so many drawing calls.
-class FakePage final : public platform::DeviceContext {
+class FakePage final : public ForwardingContext {
  public:
   FakePage(std::shared_ptr<RecordingContext> target, FakeJob& job)
-      : target_(std::move(target)), job_(job) {}
-
-  void SelectPen(const platform::Pen& pen) override { target_->SelectPen(pen); }
-  void SelectBrush(const platform::Brush& brush) override { target_->SelectBrush(brush); }
-  void SelectFont(const platform::Font& font) override { target_->SelectFont(font); }
-  void SetTextColour(Colour c) override { target_->SetTextColour(c); }
-  void SetBackgroundColour(Colour c) override { target_->SetBackgroundColour(c); }
-  void SetBackgroundMode(platform::BackgroundMode m) override { target_->SetBackgroundMode(m); }
-  void SetRasterOp(platform::RasterOp op) override { target_->SetRasterOp(op); }
-  void MoveTo(int x, int y) override { target_->MoveTo(x, y); }
-  void LineTo(int x, int y) override {
-    target_->LineTo(x, y);
-    Drawn();
-  }
-  platform::Point CurrentPosition() const override { return target_->CurrentPosition(); }
-  void Rectangle(const platform::Rect& r) override {
-    target_->Rectangle(r);
-    Drawn();
-  }
-  void FillRect(const platform::Rect& r, Colour c) override {
-    target_->FillRect(r, c);
-    Drawn();
-  }
-  void InvertRect(const platform::Rect& r) override {
-    target_->InvertRect(r);
-    Drawn();
-  }
-  void DrawText(const platform::Rect& r, std::string_view t, platform::TextAlign a) override {
-    target_->DrawText(r, t, a);
-    Drawn();
-  }
-  void TextOut(int x, int y, std::string_view t) override {
-    target_->TextOut(x, y, t);
-    Drawn();
-  }
-  platform::Size TextExtent(std::string_view t) override { return target_->TextExtent(t); }
-  int TextHeight() override { return target_->TextHeight(); }
-  void IntersectClipRect(const platform::Rect& r) override { target_->IntersectClipRect(r); }
-  int PixelsPerInchX() const override { return target_->PixelsPerInchX(); }
-  int PixelsPerInchY() const override { return target_->PixelsPerInchY(); }
+      : ForwardingContext(std::move(target)), job_(job) {}
 
  private:
-  void Drawn();
+  void Drawn() override;
 
-  std::shared_ptr<RecordingContext> target_;
   FakeJob& job_;
 };
 

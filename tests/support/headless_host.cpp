@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "support/forwarding_context.h"
+
 namespace tolvane::testing {
 
 using platform::Answer;
@@ -12,39 +14,15 @@ namespace {
 
 // Hands the drawing on to a recording that outlives the context, and counts
 // how many contexts are held.
-class HeldContext final : public platform::DeviceContext {
+class HeldContext final : public ForwardingContext {
  public:
   HeldContext(std::shared_ptr<RecordingContext> target, std::shared_ptr<int> open)
-      : target_(std::move(target)), open_(std::move(open)) {
+      : ForwardingContext(std::move(target)), open_(std::move(open)) {
     ++*open_;
   }
   ~HeldContext() override { --*open_; }
 
-  void SelectPen(const platform::Pen& pen) override { target_->SelectPen(pen); }
-  void SelectBrush(const platform::Brush& brush) override { target_->SelectBrush(brush); }
-  void SelectFont(const platform::Font& font) override { target_->SelectFont(font); }
-  void SetTextColour(Colour c) override { target_->SetTextColour(c); }
-  void SetBackgroundColour(Colour c) override { target_->SetBackgroundColour(c); }
-  void SetBackgroundMode(platform::BackgroundMode m) override { target_->SetBackgroundMode(m); }
-  void SetRasterOp(platform::RasterOp op) override { target_->SetRasterOp(op); }
-  void MoveTo(int x, int y) override { target_->MoveTo(x, y); }
-  void LineTo(int x, int y) override { target_->LineTo(x, y); }
-  platform::Point CurrentPosition() const override { return target_->CurrentPosition(); }
-  void Rectangle(const platform::Rect& r) override { target_->Rectangle(r); }
-  void FillRect(const platform::Rect& r, Colour c) override { target_->FillRect(r, c); }
-  void InvertRect(const platform::Rect& r) override { target_->InvertRect(r); }
-  void DrawText(const platform::Rect& r, std::string_view t, platform::TextAlign a) override {
-    target_->DrawText(r, t, a);
-  }
-  void TextOut(int x, int y, std::string_view t) override { target_->TextOut(x, y, t); }
-  platform::Size TextExtent(std::string_view t) override { return target_->TextExtent(t); }
-  int TextHeight() override { return target_->TextHeight(); }
-  void IntersectClipRect(const platform::Rect& r) override { target_->IntersectClipRect(r); }
-  int PixelsPerInchX() const override { return target_->PixelsPerInchX(); }
-  int PixelsPerInchY() const override { return target_->PixelsPerInchY(); }
-
  private:
-  std::shared_ptr<RecordingContext> target_;
   std::shared_ptr<int> open_;
 };
 

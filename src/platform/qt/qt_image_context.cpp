@@ -1,6 +1,5 @@
 #include "platform/qt/qt_image_context.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -15,22 +14,6 @@ namespace tolvane::platform::qt {
 namespace {
 
 constexpr int kDefaultPixelsPerInch = 96;
-
-// On and off runs in pixels of the window system's one-pixel styled pens.
-QList<qreal> DashPattern(PenStyle style) {
-  switch (style) {
-    case PenStyle::Dash:
-      return {18, 6};
-    case PenStyle::Dot:
-      return {3, 3};
-    case PenStyle::DashDot:
-      return {9, 6, 3, 6};
-    case PenStyle::DashDotDot:
-      return {9, 3, 3, 3, 3, 3};
-    default:
-      return {};
-  }
-}
 
 // Lines are computed in 64 bits; ends farther out than this are pulled in
 // (the window system's own coordinates had 16 bits).
@@ -47,11 +30,6 @@ inline void Plot(QRgb& pixel, QRgb colour) {
   } else {
     pixel = (pixel ^ colour) | 0xFF000000u;
   }
-}
-
-QRect ToQRect(const Rect& rect) {
-  if (rect.Width() <= 0 || rect.Height() <= 0) return QRect();
-  return QRect(rect.left, rect.top, rect.Width(), rect.Height());
 }
 
 int PixelsPerInch(int dotsPerMeter) {
@@ -74,20 +52,6 @@ bool QtImageContext::Begin(QPainter& painter) const {
   if (!painter.begin(image)) return false;
   if (clip_) painter.setClipRect(*clip_);
   return true;
-}
-
-void QtImageContext::ApplyRasterOp(QPainter& painter) const {
-  switch (rasterOp_) {
-    case RasterOp::CopyPen:
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      break;
-    case RasterOp::Not:
-      painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-      break;
-    case RasterOp::XorPen:
-      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      break;
-  }
 }
 
 QRect QtImageContext::DrawableArea(const QImage& image) const {
@@ -236,7 +200,7 @@ void QtImageContext::ThinLine(QImage& image, const QRect& area, QPoint from, QPo
 }
 
 void QtImageContext::SelectPen(const Pen& pen) {
-  pen_ = pen;
+  QtContextBase::SelectPen(pen);
   style_ = Style{};
   stylePosition_ = 0;
   if (pen.width > 1) return;  // wide pens are solid
@@ -248,20 +212,10 @@ void QtImageContext::SelectPen(const Pen& pen) {
   }
 }
 
-void QtImageContext::SelectBrush(const Brush& brush) { brush_ = brush; }
-
 void QtImageContext::SelectFont(const platform::Font& font) { font_ = ToQFont(font); }
 
-void QtImageContext::SetTextColour(Colour colour) { textColour_ = colour; }
-
-void QtImageContext::SetBackgroundColour(Colour colour) { backgroundColour_ = colour; }
-
-void QtImageContext::SetBackgroundMode(BackgroundMode mode) { backgroundMode_ = mode; }
-
-void QtImageContext::SetRasterOp(RasterOp op) { rasterOp_ = op; }
-
 void QtImageContext::MoveTo(int x, int y) {
-  position_ = QPoint(x, y);
+  QtContextBase::MoveTo(x, y);
   stylePosition_ = 0;
 }
 
@@ -271,8 +225,6 @@ void QtImageContext::LineTo(int x, int y) {
   position_ = to;
   if (pen_.style != PenStyle::Null) surface_->NotifyDrawn();
 }
-
-Point QtImageContext::CurrentPosition() const { return {position_.x(), position_.y()}; }
 
 void QtImageContext::Rectangle(const Rect& rect) {
   const QRect area = ToQRect(rect);
@@ -304,22 +256,10 @@ void QtImageContext::Rectangle(const Rect& rect) {
   surface_->NotifyDrawn();
 }
 
-void QtImageContext::FillRect(const Rect& rect, Colour colour) {
-  const QRect area = ToQRect(rect);
-  if (area.isEmpty()) return;
+void QtImageContext::Paint(const std::function<void(QPainter&)>& draw) {
   QPainter painter;
   if (!Begin(painter)) return;
-  painter.fillRect(area, ToQColor(colour));
-  surface_->NotifyDrawn();
-}
-
-void QtImageContext::InvertRect(const Rect& rect) {
-  const QRect area = ToQRect(rect);
-  if (area.isEmpty()) return;
-  QPainter painter;
-  if (!Begin(painter)) return;
-  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-  painter.fillRect(area, Qt::black);
+  draw(painter);
   surface_->NotifyDrawn();
 }
 
@@ -328,78 +268,7 @@ const QFont& QtImageContext::CurrentFont() {
   return *font_;
 }
 
-int QtImageContext::TabbedWidth(const QFontMetrics& metrics, const QString& text) const {
-  const int tab = std::max(1, 8 * metrics.averageCharWidth());
-  int width = 0;
-  const QStringList parts = text.split(QLatin1Char('\t'));
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i > 0) width = (width / tab + 1) * tab;
-    width += metrics.horizontalAdvance(parts[i]);
-  }
-  return width;
-}
-
-void QtImageContext::DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x, int baseline,
-                                const QString& text) const {
-  const int tab = std::max(1, 8 * metrics.averageCharWidth());
-  int offset = 0;
-  const QStringList parts = text.split(QLatin1Char('\t'));
-  for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i > 0) offset = (offset / tab + 1) * tab;
-    painter.drawText(x + offset, baseline, parts[i]);
-    offset += metrics.horizontalAdvance(parts[i]);
-  }
-}
-
-void QtImageContext::DrawText(const Rect& rect, std::string_view text, TextAlign align) {
-  const QRect box = ToQRect(rect);
-  if (box.isEmpty()) return;
-  QPainter painter;
-  if (!Begin(painter)) return;
-  painter.setClipRect(box, Qt::IntersectClip);
-  const QFont& font = CurrentFont();
-  painter.setFont(font);
-  const QFontMetrics metrics(font, surface_->Image());
-  const QString q = ToQString(text);
-  const int width = metrics.horizontalAdvance(q);
-  int x = box.left();
-  if (align == TextAlign::Right) x = box.left() + box.width() - width;
-  if (align == TextAlign::Centre) x = box.left() + (box.width() - width) / 2;
-  if (backgroundMode_ == BackgroundMode::Opaque) {
-    painter.fillRect(QRect(x, box.top(), width, metrics.height()), ToQColor(backgroundColour_));
-  }
-  painter.setPen(ToQColor(textColour_));
-  painter.drawText(x, box.top() + metrics.ascent(), q);
-  surface_->NotifyDrawn();
-}
-
-void QtImageContext::TextOut(int x, int y, std::string_view text) {
-  QPainter painter;
-  if (!Begin(painter)) return;
-  const QFont& font = CurrentFont();
-  painter.setFont(font);
-  const QFontMetrics metrics(font, surface_->Image());
-  const QString q = ToQString(text);
-  if (backgroundMode_ == BackgroundMode::Opaque) {
-    painter.fillRect(QRect(x, y, TabbedWidth(metrics, q), metrics.height()),
-                     ToQColor(backgroundColour_));
-  }
-  painter.setPen(ToQColor(textColour_));
-  DrawTabbed(painter, metrics, x, y + metrics.ascent(), q);
-  surface_->NotifyDrawn();
-}
-
-Size QtImageContext::TextExtent(std::string_view text) {
-  const QFontMetrics metrics(CurrentFont(), surface_->Image());
-  return {TabbedWidth(metrics, ToQString(text)), metrics.height()};
-}
-
-int QtImageContext::TextHeight() { return QFontMetrics(CurrentFont(), surface_->Image()).height(); }
-
-void QtImageContext::IntersectClipRect(const Rect& rect) {
-  const QRect area = ToQRect(rect);
-  clip_ = clip_ ? clip_->intersected(area) : area;
-}
+const QPaintDevice* QtImageContext::MetricsDevice() const { return surface_->Image(); }
 
 int QtImageContext::PixelsPerInchX() const {
   const QImage* image = surface_->Image();

@@ -5,15 +5,14 @@
 #include <QPoint>
 #include <QRect>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
-#include "platform/device_context.h"
+#include "platform/qt/qt_context_base.h"
 #include "platform/qt/qt_image_surface.h"
 
 class QPainter;
-class QFontMetrics;
 
 namespace tolvane::platform::qt {
 
@@ -28,38 +27,20 @@ namespace tolvane::platform::qt {
 // first pixel instead of the last one when they run left or up); everything
 // else goes through a QPainter opened for that one operation. Each operation
 // is complete on the image when it returns.
-class QtImageContext final : public DeviceContext {
+class QtImageContext final : public QtContextBase {
  public:
   // Draws on `image`, which must outlive the context.
   explicit QtImageContext(QImage& image);
   // Draws on whatever image `surface` holds at the time of each operation.
   explicit QtImageContext(std::shared_ptr<QtImageSurface> surface);
-  ~QtImageContext() override = default;
-  QtImageContext(const QtImageContext&) = delete;
-  QtImageContext& operator=(const QtImageContext&) = delete;
 
   void SelectPen(const Pen& pen) override;
-  void SelectBrush(const Brush& brush) override;
   void SelectFont(const platform::Font& font) override;
-  void SetTextColour(Colour colour) override;
-  void SetBackgroundColour(Colour colour) override;
-  void SetBackgroundMode(BackgroundMode mode) override;
-  void SetRasterOp(RasterOp op) override;
 
   void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
-  Point CurrentPosition() const override;
 
   void Rectangle(const Rect& rect) override;
-  void FillRect(const Rect& rect, Colour colour) override;
-  void InvertRect(const Rect& rect) override;
-
-  void DrawText(const Rect& rect, std::string_view text, TextAlign align) override;
-  void TextOut(int x, int y, std::string_view text) override;
-  Size TextExtent(std::string_view text) override;
-  int TextHeight() override;
-
-  void IntersectClipRect(const Rect& rect) override;
 
   int PixelsPerInchX() const override;
   int PixelsPerInchY() const override;
@@ -71,32 +52,23 @@ class QtImageContext final : public DeviceContext {
     int period = 0;  // 0: solid
   };
 
+  void Paint(const std::function<void(QPainter&)>& draw) override;
+  const QFont& CurrentFont() override;
+  const QPaintDevice* MetricsDevice() const override;
+
   // Opens a painter on the current image with the clip applied; false when
   // there is nothing to draw on or the clip is empty.
   bool Begin(QPainter& painter) const;
-  void ApplyRasterOp(QPainter& painter) const;
   // The visible part of the image: clip and image bounds; empty when none.
   QRect DrawableArea(const QImage& image) const;
   // A line of the selected pen from `from` to `to`, end pixel left out.
   void Line(QPoint from, QPoint to);
   void ThinLine(QImage& image, const QRect& area, QPoint from, QPoint to);
-  const QFont& CurrentFont();
-  int TabbedWidth(const QFontMetrics& metrics, const QString& text) const;
-  void DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x, int baseline,
-                  const QString& text) const;
 
   std::shared_ptr<QtImageSurface> surface_;
-  Pen pen_{PenStyle::Solid, 1, 0x000000};
   Style style_;
-  int stylePosition_ = 0;  // where the pattern goes on, in pixels
-  Brush brush_{0xFFFFFF, false};
+  int stylePosition_ = 0;      // where the pattern goes on, in pixels
   std::optional<QFont> font_;  // made when text is first measured or drawn
-  Colour textColour_ = 0x000000;
-  Colour backgroundColour_ = 0xFFFFFF;
-  BackgroundMode backgroundMode_ = BackgroundMode::Opaque;
-  RasterOp rasterOp_ = RasterOp::CopyPen;
-  std::optional<QRect> clip_;  // none: the whole image
-  QPoint position_;
 };
 
 }  // namespace tolvane::platform::qt

@@ -1,18 +1,14 @@
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QPolygonF>
-#include <QRect>
 #include <functional>
-#include <optional>
-#include <string_view>
 
-#include "platform/device_context.h"
+#include "platform/qt/qt_context_base.h"
 
-class QFontMetrics;
 class QPaintDevice;
 class QPainter;
+class QPen;
 
 namespace tolvane::platform::qt {
 
@@ -27,14 +23,12 @@ namespace tolvane::platform::qt {
 // nothing is drawn, but the state is kept and text is measured all the same,
 // on `metrics`. The raster operations that invert take effect only where the
 // device supports them.
-class QtPainterContext final : public DeviceContext {
+class QtPainterContext final : public QtContextBase {
  public:
   // Draws with `painter` (opened on a device of `metrics`'s resolution) and
   // measures text on `metrics`; both must outlive the context.
   QtPainterContext(QPainter& painter, QPaintDevice& metrics);
   ~QtPainterContext() override;
-  QtPainterContext(const QtPainterContext&) = delete;
-  QtPainterContext& operator=(const QtPainterContext&) = delete;
 
   // Asked before each drawing operation: false leaves it out (a job that was
   // cancelled). The owner uses it to keep its own count of the drawing.
@@ -42,52 +36,31 @@ class QtPainterContext final : public DeviceContext {
   // Draws the polyline still held; to be called before the painter ends.
   void Flush();
 
-  void SelectPen(const Pen& pen) override;
-  void SelectBrush(const Brush& brush) override;
   void SelectFont(const Font& font) override;
-  void SetTextColour(Colour colour) override;
-  void SetBackgroundColour(Colour colour) override;
-  void SetBackgroundMode(BackgroundMode mode) override;
-  void SetRasterOp(RasterOp op) override;
 
-  void MoveTo(int x, int y) override;
   void LineTo(int x, int y) override;
-  Point CurrentPosition() const override;
 
   void Rectangle(const Rect& rect) override;
-  void FillRect(const Rect& rect, Colour colour) override;
-  void InvertRect(const Rect& rect) override;
-
-  void DrawText(const Rect& rect, std::string_view text, TextAlign align) override;
-  void TextOut(int x, int y, std::string_view text) override;
-  Size TextExtent(std::string_view text) override;
-  int TextHeight() override;
-
-  void IntersectClipRect(const Rect& rect) override;
 
   int PixelsPerInchX() const override;
   int PixelsPerInchY() const override;
 
  private:
+  // The held polyline is drawn with the state it was made with.
+  void LineStateChanging() override { Flush(); }
+  void Paint(const std::function<void(QPainter&)>& draw) override;
+  const QFont& CurrentFont() override { return font_; }
+  const QPaintDevice* MetricsDevice() const override { return &metrics_; }
+
   // Flushes the polyline, asks the gate and readies the painter with the
   // clip and the raster operation; false when nothing is to be drawn.
   bool Begin();
   QPen LinePen() const;
-  QFontMetrics Metrics() const;
-  int TabbedWidth(const QFontMetrics& metrics, const QString& text) const;
 
   QPainter& painter_;
   QPaintDevice& metrics_;
   std::function<bool()> gate_;
-  Pen pen_{PenStyle::Solid, 1, 0x000000};
-  Brush brush_{0xFFFFFF, false};
   QFont font_;
-  Colour textColour_ = 0x000000;
-  Colour backgroundColour_ = 0xFFFFFF;
-  BackgroundMode backgroundMode_ = BackgroundMode::Opaque;
-  RasterOp rasterOp_ = RasterOp::CopyPen;
-  std::optional<QRect> clip_;  // none: the whole page
-  QPoint position_;
   QPolygonF polyline_;  // held LineTo points, from the position they started at
 };
 
