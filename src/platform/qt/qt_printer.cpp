@@ -1,6 +1,7 @@
 #include "platform/qt/qt_printer.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 
 #include "platform/qt/qt_painter_context.h"
 #include "platform/qt/qt_text.h"
@@ -25,6 +27,42 @@ namespace {
 
 // The abort procedure is called once per this many drawing operations.
 constexpr int kDrawsPerAbortCheck = 256;
+
+// The spooler's library, opened when a printer is first asked about rather
+// than linked: it brings a dozen libraries of its own that the program's
+// start would otherwise wait for. Without it no page reaches a queue.
+struct CupsLibrary {
+  decltype(&cupsAddOption) AddOption = nullptr;
+  decltype(&cupsPrintFile2) PrintFile2 = nullptr;
+  decltype(&cupsFreeOptions) FreeOptions = nullptr;
+  decltype(&cupsLastError) LastError = nullptr;
+  decltype(&cupsGetNamedDest) GetNamedDest = nullptr;
+  decltype(&cupsGetOption) GetOption = nullptr;
+  decltype(&cupsFreeDests) FreeDests = nullptr;
+
+  static const CupsLibrary* Get() {
+    static const CupsLibrary* const library = Open();
+    return library;
+  }
+
+ private:
+  static const CupsLibrary* Open() {
+    void* handle = ::dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr) return nullptr;
+    static CupsLibrary library;
+    const auto find = [handle](auto& function, const char* name) {
+      function =
+          reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+      return function != nullptr;
+    };
+    const bool complete =
+        find(library.AddOption, "cupsAddOption") && find(library.PrintFile2, "cupsPrintFile2") &&
+        find(library.FreeOptions, "cupsFreeOptions") && find(library.LastError, "cupsLastError") &&
+        find(library.GetNamedDest, "cupsGetNamedDest") &&
+        find(library.GetOption, "cupsGetOption") && find(library.FreeDests, "cupsFreeDests");
+    return complete ? &library : nullptr;
+  }
+};
 
 // The default printer entry is read into 80 characters.
 constexpr std::size_t kEntryLength = 79;
@@ -120,13 +158,15 @@ class QtPrintJob final : public PrintJob {
     const QByteArray file = spool_->fileName().toLocal8Bit();
     const QByteArray title = title_.toLocal8Bit();
     const QByteArray media = printer_.pageLayout().pageSize().key().toLocal8Bit();
+    const CupsLibrary* cups = CupsLibrary::Get();
+    if (cups == nullptr) return kJobGeneralError;
     cups_option_t* options = nullptr;
-    const int count = cupsAddOption("media", media.constData(), 0, &options);
-    const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
-                                  title.constData(), count, options);
-    cupsFreeOptions(count, options);
+    const int count = cups->AddOption("media", media.constData(), 0, &options);
+    const int id = cups->PrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(),
+                                    title.constData(), count, options);
+    cups->FreeOptions(count, options);
     if (id > 0) return 1;
-    switch (cupsLastError()) {
+    switch (cups->LastError()) {
       case IPP_STATUS_ERROR_JOB_CANCELED:  // taken out of the queue by the user
         return kJobUserAbort;
       default:
@@ -184,9 +224,12 @@ std::string QtPrinter::DefaultPrinterEntry() {
   const QPrinterInfo info = QPrinterInfo::printerInfo(name);
   QString port;
   const QByteArray queue = name.toLocal8Bit();
-  if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr)) {
-    port = QString::fromLocal8Bit(cupsGetOption("device-uri", dest->num_options, dest->options));
-    cupsFreeDests(1, dest);
+  const CupsLibrary* cups = CupsLibrary::Get();
+  if (cups_dest_t* dest = cups != nullptr
+                              ? cups->GetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr)
+                              : nullptr) {
+    port = QString::fromLocal8Bit(cups->GetOption("device-uri", dest->num_options, dest->options));
+    cups->FreeDests(1, dest);
   }
   std::string entry = FromQString(name + QLatin1Char(',') +
                                   WithoutCommas(info.makeAndModel(), QStringLiteral(" ")) +
