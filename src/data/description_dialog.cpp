@@ -4,6 +4,9 @@
 
 namespace tolvane::data {
 
+static_assert(resources::kDescriptionEditLength == kDescriptionLength,
+              "the description edit takes what the stored description holds");
+
 std::string StoredDescription(std::string_view typed) {
   // Every line end becomes CR LF, whichever form the edit handed over.
   std::string text;

@@ -1,6 +1,5 @@
 #include "resources/experiment_dialogs.h"
 
-#include "data/records.h"
 #include "resources/dialog_builders.h"
 
 namespace tolvane::resources {
@@ -8,15 +7,15 @@ namespace tolvane::resources {
 using platform::DialogTemplate;
 
 const DialogTemplate& DescriptionDialog() {
-  static const DialogTemplate dialog{"DESCRIPTION_1",
-                                     "Measurement description",
-                                     At(20, 20, 252, 150),
-                                     {
-                                         MultiLineEdit(kDescriptionEditId, At(6, 6, 240, 114),
-                                                       static_cast<int>(kDescriptionLength)),
-                                         OkButton(At(60, 128, 50, 14)),
-                                         CancelButton(At(142, 128, 50, 14)),
-                                     }};
+  static const DialogTemplate dialog{
+      "DESCRIPTION_1",
+      "Measurement description",
+      At(20, 20, 252, 150),
+      {
+          MultiLineEdit(kDescriptionEditId, At(6, 6, 240, 114), kDescriptionEditLength),
+          OkButton(At(60, 128, 50, 14)),
+          CancelButton(At(142, 128, 50, 14)),
+      }};
   return dialog;
 }
 

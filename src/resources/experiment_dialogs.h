@@ -6,6 +6,8 @@
 namespace tolvane::resources {
 
 constexpr int kDescriptionEditId = 101;  // "DESCRIPTION_1": the multi-line edit
+// The characters the edit takes: as many as the stored description holds.
+constexpr int kDescriptionEditLength = 1000;
 
 const platform::DialogTemplate& DescriptionDialog();  // "DESCRIPTION_1"
 
