@@ -20,6 +20,9 @@ class DampingFilter {
   double Step(double reading);
 
   double FilteredFrequency() const { return filtered_.ToDouble(); }
+  // The damped frequency from elsewhere (a run taken back): the next
+  // reading is damped from it.
+  void SetFilteredFrequency(double hertz) { filtered_ = Real48(hertz); }
   double DampingFactor() const { return factor_.ToDouble(); }
   double InputWeight() const { return weight_.ToDouble(); }
 
