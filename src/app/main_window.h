@@ -179,6 +179,7 @@ class MainWindow : public platform::Window {
   // Run.
   RunState runState_ = RunState::Stopped;
   bool deviceClaimed_ = false;
+  bool deviceArmed_ = false;  // a measurement was armed since the program started
   std::unique_ptr<platform::DeviceContext> drawDC_;
   platform::Pen curvePen_;
 

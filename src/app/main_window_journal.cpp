@@ -31,7 +31,8 @@ std::string StartLine(const MeasurementSettings& settings) {
 std::string RestoreQuestion(const JournalContents& run, std::size_t older) {
   std::string text = "A run was interrupted before it was saved:\n\n" + StartLine(run.settings) +
                      "\n" + PointCount(run.points.size()) +
-                     "\n\nRestore it as an unsaved experiment? No discards it for good.";
+                     "\n\nRestore it as an unsaved experiment?\nNo discards it for good; Cancel "
+                     "keeps it for the next start.";
   if (older == 1) {
     text += "\n\nOne older interrupted run waits; it is offered after a No, or at the next start.";
   } else if (older > 1) {
@@ -100,8 +101,8 @@ void MainWindow::RemoveJournal(const std::filesystem::path& savedAs) {
 
 // Each interrupted run is offered in turn, newest first: No discards it and
 // offers the next; Yes restores it, and the older ones wait for the next
-// start, when the restored run has been saved. A question closed without an
-// answer keeps them all.
+// start, when the restored run has been saved. Cancel keeps them all, and so
+// does Escape or closing the question: a run is discarded only by a No.
 void MainWindow::OfferInterruptedRuns() {
   struct Offer {
     std::unique_ptr<InterruptedJournal> journal;
@@ -124,9 +125,9 @@ void MainWindow::OfferInterruptedRuns() {
     offers.push_back({std::move(journal), std::move(run)});
   }
   for (std::size_t i = 0; i < offers.size(); ++i) {
-    const Answer answer =
-        Host().ShowMessage({RestoreQuestion(offers[i].run, offers.size() - 1 - i), kApplicationName,
-                            platform::MessageButtons::YesNo, platform::MessageIcon::Question});
+    const Answer answer = Host().ShowMessage(
+        {RestoreQuestion(offers[i].run, offers.size() - 1 - i), kApplicationName,
+         platform::MessageButtons::YesNoCancel, platform::MessageIcon::Question});
     if (answer == Answer::No) {
       offers[i].journal->Remove();
       continue;

@@ -58,6 +58,7 @@ void MainWindow::ArmDevice() {
   device.DeviceSelectInput(common_.InputNumber);
   device.DeviceSetMeasurement(kMeasurementMode, experiment_.Settings().Period);
   device.DeviceStart();
+  deviceArmed_ = true;
 }
 
 void MainWindow::TakeDrawContext() {
@@ -145,6 +146,9 @@ void MainWindow::ContinueButton() {
   plotter_.PenUp = true;
   TakeDrawContext();
   SetStatus(FieldState, kMeasuringText);
+  // The reading comes from the measurement armed last; a run taken back from
+  // its journal after the program ended has none yet.
+  if (!deviceArmed_) ArmDevice();
   SetMeasuringTimer();
   clock_.Resume();
 }

@@ -85,7 +85,9 @@ class JournalTest : public ::testing::Test {
   }
   static std::string Question(const std::string& points, const std::string& older = "") {
     return "A run was interrupted before it was saved:\n\n" + std::string(kStamp) + "\n" + points +
-           "\n\nRestore it as an unsaved experiment? No discards it for good." + older;
+           "\n\nRestore it as an unsaved experiment?\nNo discards it for good; Cancel keeps it "
+           "for the next start." +
+           older;
   }
 
   TempFolder temp_;
@@ -121,7 +123,7 @@ TEST_F(JournalTest, ARunOfAProgramThatEndedIsOfferedAndRestored) {
   const platform::MessageBoxSpec& question = second->host.Messages()[0];
   EXPECT_EQ(question.text, Question("3 points"));
   EXPECT_EQ(question.caption, "Tolvane");
-  EXPECT_EQ(question.buttons, platform::MessageButtons::YesNo);
+  EXPECT_EQ(question.buttons, platform::MessageButtons::YesNoCancel);
   EXPECT_EQ(question.icon, platform::MessageIcon::Question);
 
   // Back as an unsaved, untitled experiment with its settings.
@@ -138,6 +140,7 @@ TEST_F(JournalTest, ARunOfAProgramThatEndedIsOfferedAndRestored) {
   // Continue goes on from the last point's time, damped from its frequency.
   EXPECT_EQ(second->window->Filter().FilteredFrequency(), 10e6 + 2);
   second->host.ClickButton(CmContinue);
+  EXPECT_EQ(second->meter.CountCalls("DeviceStart"), 1u);  // no run armed it in this program
   second->Tick(10e6 + 3);
   ExpectRecordedPoints(second->Current().Points(), 4);
   second.reset();
@@ -170,14 +173,14 @@ TEST_F(JournalTest, NoDiscardsTheInterruptedRun) {
   EXPECT_TRUE(third->host.Messages().empty());
 }
 
-TEST_F(JournalTest, AQuestionLeftWithoutAnAnswerKeepsTheRun) {
-  auto first = Start();
-  first->Record(2);
-  first.reset();
+// Cancel, Escape or closing the question keeps every interrupted run.
+TEST_F(JournalTest, CancelKeepsTheRunsForTheNextStart) {
+  for (int count : {1, 2}) Start()->Record(count);
   auto second = Start();
-  second->host.AnswerMessage(Answer::None);  // the box closed by the window system
+  second->host.AnswerMessage(Answer::Cancel);
   second->Show();
-  EXPECT_EQ(Journals().size(), 1u);
+  EXPECT_EQ(second->host.Messages().size(), 1u);
+  EXPECT_EQ(Journals().size(), 2u);
   EXPECT_EQ(second->Current().Points().Count(), 0);
   second.reset();
   auto third = Start();
