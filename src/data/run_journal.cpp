@@ -194,7 +194,6 @@ JournalContents ReadJournal(std::span<const std::uint8_t> bytes) {
   if (!settingsRead && contents.damage.empty()) contents.damage = "cut short in its settings";
   contents.status =
       settingsRead ? JournalContents::Status::Read : JournalContents::Status::NoSettings;
-  if (!settingsRead) contents.settings = DefaultMeasurementSettings();
   return contents;
 }
 
@@ -246,15 +245,18 @@ std::unique_ptr<RunJournal> RunJournal::Begin(const std::filesystem::path& folde
   fs::path target;
   fs::path beginning;
   int fd = -1;
+  // A name already taken (in this program, or by an interrupted journal of
+  // a process that had the same number) moves the stamp on.
   for (int attempt = 0; fd < 0; ++attempt, ++stamp) {
     const std::string stem = "run-" + process + "-" + std::to_string(stamp);
     target = folder / (stem + ".tvj");
     beginning = folder / (stem + ".new");
     std::error_code ec;
-    if (fs::exists(target, ec)) continue;
-    fd = ::open(beginning.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno != EEXIST || attempt > 1000)) {
-      SetError(error, "cannot make a file in " + folder.string() + ": " + SystemMessage(errno));
+    const bool taken = fs::exists(target, ec);
+    if (!taken) fd = ::open(beginning.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int code = taken ? EEXIST : errno;
+    if (fd < 0 && (code != EEXIST || attempt == 1000)) {
+      SetError(error, "cannot make a file in " + folder.string() + ": " + SystemMessage(code));
       return nullptr;
     }
   }
@@ -309,6 +311,11 @@ bool RunJournal::SyncIfDue(std::uint32_t now) {
 
 bool RunJournal::Sync(std::uint32_t now) {
   if (Failed()) return false;
+  // Settings are forced when they are written, so only points can wait.
+  return pointsOnDisk_ == points_ || Force(now);
+}
+
+bool RunJournal::Force(std::uint32_t now) {
   if (::fdatasync(fd_) != 0) return Fail("cannot write " + path_.string() + " to the disk", errno);
   pointsOnDisk_ = points_;
   lastSync_ = now;
@@ -322,7 +329,7 @@ bool RunJournal::NoteSettings(const MeasurementSettings& settings, std::uint32_t
   PutRecord(record, records_, kSettingsRecord, &settings, sizeof settings);
   if (!Write(record)) return false;
   settings_ = settings;
-  return Sync(now);
+  return Force(now);
 }
 
 void RunJournal::Remove(const std::filesystem::path& savedAs) {

@@ -100,6 +100,7 @@ class RunJournal {
   RunJournal(int fd, std::filesystem::path path, const MeasurementSettings& settings, int points,
              std::uint32_t now);
   bool Write(std::span<const std::uint8_t> bytes);
+  bool Force(std::uint32_t now);  // everything written to the disk now
   bool Fail(const std::string& what, int code);
 
   int fd_;
