@@ -7,8 +7,8 @@
 
 // Run-time services the program takes from the system: the millisecond
 // counter, the date and time of day, the current folder, the free disk space
-// and the folder of the program's state. They are interfaces so that tests step time and fake the
-// disk.
+// and the folder of the program's state. They are interfaces so that tests
+// step time and fake the disk.
 namespace tolvane::platform {
 
 class Clock {

@@ -12,8 +12,8 @@ namespace tolvane::testing {
 // The system as the tests want it: a private folder as the current one, a
 // fixed date and time, as much free space as the test says, and the state
 // folder "state" in the private folder unless the test names another (an
-// empty one: no state folder). Like the
-// real disk query, a folder that does not exist has no free space to tell.
+// empty one: no state folder). Like the real disk query, a folder that does
+// not exist has no free space to tell.
 class FakeSystem final : public platform::SystemServices {
  public:
   platform::DateTime Now() override { return now; }
