@@ -1,13 +1,20 @@
 // One acquisition tick (a ready reading, recorded, shown and drawn live) with
 // few and with 16000 points already recorded: its cost must not grow with
-// the experiment.
+// the experiment. Beside them, for information, the tick with the run
+// journal: each point written to it, and each point also forced to the disk
+// (as at a period of a second or more).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <QImage>
 #include <QLabel>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "app/main_window.h"
 #include "platform/qt/qt_image_context.h"
@@ -120,21 +127,64 @@ class ReadyMeter final : public VizaDevice {
   int n_ = 0;
 };
 
+// A counter that moves on by `step` milliseconds each time it is read.
 class SteppedClock final : public platform::Clock {
  public:
-  std::uint32_t Milliseconds() override { return now_ += 1000; }
+  explicit SteppedClock(std::uint32_t step) : step_(step) {}
+  std::uint32_t Milliseconds() override { return now_ += step_; }
 
  private:
+  std::uint32_t step_;
   std::uint32_t now_ = 0;
 };
 
+// This machine's services with the state folder given: none keeps no
+// journal, and nothing is left in the user's own state folder.
+class BenchSystem final : public platform::SystemServices {
+ public:
+  explicit BenchSystem(std::filesystem::path state) : state_(std::move(state)) {}
+  platform::DateTime Now() override { return local_.Now(); }
+  std::filesystem::path CurrentDirectory() override { return local_.CurrentDirectory(); }
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override {
+    return local_.FreeSpace(folder);
+  }
+  std::filesystem::path StateDirectory() override { return state_; }
+
+ private:
+  platform::LocalSystem local_;
+  std::filesystem::path state_;
+};
+
+// A fresh folder for the journal, removed with what it holds.
+class JournalFolder {
+ public:
+  JournalFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tolvane-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~JournalFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class Journal { None, Written, Synced };
+
 // Records `before` points, then times ticks that each record one more.
-void TickWith(benchmark::State& state, int before) {
+void TickWith(benchmark::State& state, int before, Journal journal = Journal::None) {
   bench::Application();
   BenchHost host;
   ReadyMeter meter;
-  SteppedClock clock;
-  platform::LocalSystem system;
+  // Read a few times a tick: a second a read forces every point to the
+  // disk; a clock that stands still never does after the journal's start.
+  SteppedClock clock(journal == Journal::Written ? 0 : 1000);
+  JournalFolder folder;
+  BenchSystem system(journal == Journal::None ? std::filesystem::path{} : folder.Path());
   platform::qt::QtPrinter printer;
   MainWindow window(host, {meter, clock, system, printer});
   host.Create();
@@ -160,11 +210,25 @@ void TickWith(benchmark::State& state, int before) {
 
 void BM_Tick_10Points(benchmark::State& state) { TickWith(state, 10); }
 void BM_Tick_16000Points(benchmark::State& state) { TickWith(state, 16000); }
+void BM_Tick_10Points_JournalWritten(benchmark::State& state) {
+  TickWith(state, 10, Journal::Written);
+}
+void BM_Tick_10Points_JournalSynced(benchmark::State& state) {
+  TickWith(state, 10, Journal::Synced);
+}
 BENCHMARK(BM_Tick_10Points)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_Tick_16000Points)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_Tick_10Points_JournalWritten)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_Tick_10Points_JournalSynced)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 const bench::RatioGoal kTickGoal("BM_Tick_16000Points/iterations:2000",
                                  "BM_Tick_10Points/iterations:2000", 1.2);
+// The journal's cost, for information: its write at every tick, and the
+// write with the force to the disk that comes once a second.
+const bench::RatioGoal kJournalWritten("BM_Tick_10Points_JournalWritten/iterations:2000",
+                                       "BM_Tick_10Points/iterations:2000", 0);
+const bench::RatioGoal kJournalSynced("BM_Tick_10Points_JournalSynced/iterations:500",
+                                      "BM_Tick_10Points/iterations:2000", 0);
 
 }  // namespace
 }  // namespace tolvane

@@ -73,6 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeSystem system;
   FakePrinter printer;
   system.folder = Folder();
+  // No run journal: forcing it to the disk each second of the short run
+  // would cost the target most of its speed, and its reader is not fed here.
+  system.state = fs::path{};
   HeadlessHost host;
   {
     MainWindow window(host, MainWindowServices{meter, clock, system, printer});

@@ -23,6 +23,8 @@ MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
   CreateControls();
   LoadConfiguration();
   startDirectory_ = services_.system.CurrentDirectory();
+  stateFolder_ = services_.system.StateDirectory();
+  interruptedRuns_ = !InterruptedJournal::Find(stateFolder_).empty();
 }
 
 MainWindow::~MainWindow() = default;
@@ -162,6 +164,7 @@ bool MainWindow::ConfirmDiscard() {
       // Only a save that really happened may let the experiment go.
       return !experiment_.HasUnsavedData();
     case Answer::No:
+      RemoveJournal();
       return true;
     default:
       return false;
@@ -170,6 +173,7 @@ bool MainWindow::ConfirmDiscard() {
 
 void MainWindow::ClearExperiment() {
   StopButton();
+  RemoveJournal();
   experiment_.Clear();
   SetStatus(FieldTime, "");
   SetStatus(FieldCount, "");
@@ -185,6 +189,7 @@ void MainWindow::New() {
 bool MainWindow::Teardown() {
   if (!ConfirmDiscard()) return false;
   StopButton();
+  RemoveJournal();
   Host().KillTimer(kAcquisitionTimer);
   Host().KillTimer(kMessageTimer);
   closed_ = true;
@@ -262,9 +267,10 @@ void MainWindow::DrawFrame() {
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
   PaintGraph(dc);
-  // The message about a damaged configuration waits for a drawn window; the
-  // timer shows it once this paint has reached the screen.
-  if (!configurationProblem_.empty()) Host().SetTimer(kMessageTimer, 1);
+  // The message about a damaged configuration and the offer of interrupted
+  // runs wait for a drawn window; the timer shows them once this paint has
+  // reached the screen.
+  if (!configurationProblem_.empty() || interruptedRuns_) Host().SetTimer(kMessageTimer, 1);
 }
 
 void MainWindow::PaintGraph(platform::DeviceContext& dc) {
@@ -281,6 +287,7 @@ void MainWindow::Redraw() {
   auto dc = Host().GetDC();
   Host().ValidateAll();
   PaintGraph(*dc);
+  JournalSettings();  // what changed the graph may have changed the settings
 }
 
 void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }

@@ -9,6 +9,7 @@
 #include "analysis/point_picker.h"
 #include "data/experiment.h"
 #include "data/records.h"
+#include "data/run_journal.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
 #include "graph/zoom.h"
@@ -159,6 +160,17 @@ class MainWindow : public platform::Window {
   void HelpIndex();
   void About();
 
+  // The journal that keeps a recording run safe from a crash, and the offer
+  // of an interrupted run at start-up (main_window_journal.cpp).
+  void JournalPoint(const MeasurementPoint& point);
+  void SyncJournal(bool now);
+  void JournalSettings();
+  bool BeginJournal();
+  void JournalFailed(const std::string& error);
+  void RemoveJournal(const std::filesystem::path& savedAs = {});
+  void OfferInterruptedRuns();
+  bool RestoreRun(std::unique_ptr<InterruptedJournal> journal, const JournalContents& run);
+
   // Graph.
   void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
@@ -194,6 +206,7 @@ class MainWindow : public platform::Window {
   // Run.
   RunState runState_ = RunState::Stopped;
   bool deviceClaimed_ = false;
+  bool deviceArmed_ = false;  // a measurement was armed since the program started
   std::unique_ptr<platform::DeviceContext> drawDC_;
   platform::Pen curvePen_;
 
@@ -211,6 +224,14 @@ class MainWindow : public platform::Window {
   ZoomHistory zoom_;
   bool closed_ = false;
   std::string configurationProblem_;  // shown once the window has been drawn
+
+  // Journal.
+  std::filesystem::path stateFolder_;  // empty: no journal is kept
+  std::unique_ptr<RunJournal> journal_;
+  std::unique_ptr<InterruptedJournal> restoredFrom_;  // until the run is in journal_
+  bool journalStopped_ = false;                       // a write failed
+  std::string journalProblem_;    // shown by the message timer, outside the tick
+  bool interruptedRuns_ = false;  // offered once the window has been drawn
 };
 
 }  // namespace tolvane

@@ -171,6 +171,7 @@ bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
   if (outcome == WriteOutcome::Refused) return false;
   if (outcome == WriteOutcome::Written) {
     experiment_.MarkSaved(path);
+    RemoveJournal(path);
     UpdateCaption();
   }
   Redraw();

@@ -58,6 +58,7 @@ void MainWindow::ArmDevice() {
   device.DeviceSelectInput(common_.InputNumber);
   device.DeviceSetMeasurement(kMeasurementMode, experiment_.Settings().Period);
   device.DeviceStart();
+  deviceArmed_ = true;
 }
 
 void MainWindow::TakeDrawContext() {
@@ -95,6 +96,7 @@ void MainWindow::RunButton() {
       StampDescription(experiment_.Settings().Description.View(), services_.system.Now()));
   runState_ = RunState::Measuring;
   experiment_.BeginRun();
+  RemoveJournal();  // the old points were saved or discarded
   plotter_.PenUp = true;
   Host().SetCaption(kApplicationName);
   DrawFrame();
@@ -130,6 +132,7 @@ void MainWindow::StopButton() {
   runState_ = RunState::Stopped;
   Host().KillTimer(kAcquisitionTimer);
   drawDC_.reset();
+  SyncJournal(true);
   SetStatus(FieldState, "");
   SetStatus(FieldFrequency, "");
 }
@@ -143,6 +146,9 @@ void MainWindow::ContinueButton() {
   plotter_.PenUp = true;
   TakeDrawContext();
   SetStatus(FieldState, kMeasuringText);
+  // The reading comes from the measurement armed last; a run taken back from
+  // its journal after the program ended has none yet.
+  if (!deviceArmed_) ArmDevice();
   SetMeasuringTimer();
   clock_.Resume();
 }
@@ -162,15 +168,20 @@ void MainWindow::Timer(int id) {
   if (id == kAcquisitionTimer) AcquisitionTick();
   if (id == kMessageTimer) {
     Host().KillTimer(kMessageTimer);
-    // Taken first: the window repaints while the message is open, and a
-    // paint must not post it again.
+    // Taken first: the window repaints while a message is open, and a
+    // paint must not post them again.
     const std::string problem = std::exchange(configurationProblem_, {});
+    const std::string journalProblem = std::exchange(journalProblem_, {});
+    const bool offer = std::exchange(interruptedRuns_, false);
     if (!problem.empty()) Warn(problem);
+    if (!journalProblem.empty()) Warn(journalProblem);
+    if (offer) OfferInterruptedRuns();
   }
 }
 
 void MainWindow::AcquisitionTick() {
   VizaDevice& device = services_.device;
+  SyncJournal(false);  // at least once a second, also while no reading comes
   if (device.DeviceResultReady() != 1) return;
   const double elapsed = clock_.Elapsed();
   const double filtered = filter_.Step(device.DeviceReadFrequency().ToDouble());
@@ -179,7 +190,8 @@ void MainWindow::AcquisitionTick() {
   if (runState_ != RunState::Measuring) return;
 
   SetStatus(FieldTime, TimeReadout(elapsed));
-  experiment_.Record(MeasurementPoint(elapsed, filtered));
+  const MeasurementPoint point(elapsed, filtered);
+  if (experiment_.Record(point)) JournalPoint(point);
   const Points& points = experiment_.Points();
   SetStatus(FieldCount, std::to_string(points.Count()));
   if (drawDC_) plotter_.PlotPoint(*drawDC_, mapping_, elapsed, filtered - base);

@@ -134,4 +134,14 @@ void Experiment::BeginRun() {
   TimeFromZero();
 }
 
+void Experiment::Restore(const MeasurementSettings& settings,
+                         std::span<const MeasurementPoint> points) {
+  Clear();
+  SetSettings(settings);
+  for (const MeasurementPoint& point : points) {
+    if (!points_.Append(point)) break;
+  }
+  modified_ = true;
+}
+
 }  // namespace tolvane

@@ -85,6 +85,10 @@ class Experiment {
   void Clear();
   // A new run: no points, unsaved and untitled; the time axis starts at "0".
   void BeginRun();
+  // A run taken back from its journal after the program ended: its settings
+  // (repaired as SetSettings does) and as many of its points as the
+  // collection holds, unsaved, untitled and bound to no file.
+  void Restore(const MeasurementSettings& settings, std::span<const MeasurementPoint> points);
 
  private:
   void ParseTexts();

@@ -20,7 +20,7 @@ class DampingFilter {
   double Step(double reading);
 
   // The damping goes on from `hertz`, as from a reading damped before (a
-  // picked point's frequency).
+  // picked point's frequency, the last point of a run taken back).
   void SetFilteredFrequency(double hertz) { filtered_ = Real48(hertz); }
 
   double FilteredFrequency() const { return filtered_.ToDouble(); }

@@ -29,6 +29,12 @@ class RunClock {
   void Hold() { holdTime_ = Now(); }
   // The run goes on after a hold; the held interval is left out of its times.
   void Resume() { startTime_ += Now() - holdTime_; }
+  // A run taken back after the program ended, whose last point was at
+  // `elapsed`: held there, so that Continue goes on from that time.
+  void HoldAt(double elapsed) {
+    holdTime_ = Now();
+    startTime_ = holdTime_ - elapsed;
+  }
   // The run's time now, in seconds.
   double Elapsed() { return Now() - startTime_; }
 

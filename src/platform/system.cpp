@@ -1,6 +1,10 @@
 #include "platform/system.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -30,6 +34,19 @@ std::optional<std::uint64_t> LocalSystem::FreeSpace(const std::filesystem::path&
   const auto info = std::filesystem::space(folder.empty() ? "." : folder, ec);
   if (ec) return std::nullopt;
   return info.available;
+}
+
+std::filesystem::path LocalSystem::StateDirectory() {
+  const auto absolute = [](const char* text) { return text && text[0] == '/'; };
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (absolute(state)) return std::filesystem::path(state) / "tolvane";
+  const char* home = std::getenv("HOME");
+  if (!absolute(home)) {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user ? user->pw_dir : nullptr;
+  }
+  if (!absolute(home)) return {};
+  return std::filesystem::path(home) / ".local" / "state" / "tolvane";
 }
 
 }  // namespace tolvane::platform

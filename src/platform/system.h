@@ -6,8 +6,9 @@
 #include <string>
 
 // Run-time services the program takes from the system: the millisecond
-// counter, the date and time of day, the current folder and the free disk
-// space. They are interfaces so that tests step time and fake the disk.
+// counter, the date and time of day, the current folder, the free disk space
+// and the folder of the program's state. They are interfaces so that tests
+// step time and fake the disk.
 namespace tolvane::platform {
 
 class Clock {
@@ -33,6 +34,10 @@ class SystemServices {
   virtual std::filesystem::path CurrentDirectory() = 0;
   // Free bytes on the file system holding `folder`; nothing when unknown.
   virtual std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) = 0;
+  // The user's folder for what the program keeps between its runs (the
+  // journal of a run that records), which need not exist yet; empty when
+  // there is none, and then nothing is kept.
+  virtual std::filesystem::path StateDirectory() { return {}; }
 };
 
 // The real clock and services of this machine.
@@ -46,6 +51,9 @@ class LocalSystem final : public SystemServices {
   DateTime Now() override;
   std::filesystem::path CurrentDirectory() override;
   std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& folder) override;
+  // $XDG_STATE_HOME/tolvane, or ~/.local/state/tolvane when that is not set
+  // (or not an absolute path, which the convention says to ignore).
+  std::filesystem::path StateDirectory() override;
 };
 
 }  // namespace tolvane::platform

@@ -390,6 +390,8 @@ TEST_F(FilesTest, TextExportOntoTheBoundFileIsRefused) {
 }
 
 TEST_F(FilesTest, TextExportOnAFullDiskWritesNothing) {
+  // 2000 s of run, one second a tick: without the journal, to stay quick.
+  system_.state = std::filesystem::path{};
   Start();
   Record(2000);
   host_.ClickButton(CmStop);

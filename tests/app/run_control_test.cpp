@@ -275,6 +275,9 @@ TEST_F(AppTest, StoredPeriodsAreHeldToTheRangeOfTheDialogs) {
 }
 
 TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
+  // Over four hours of run, one second a tick: without the journal, which
+  // would force itself to the disk at every tick and take seconds.
+  system_.state = std::filesystem::path{};
   Start();
   Record(15999, 1e6);
   ASSERT_EQ(Window().State(), RunState::Measuring);

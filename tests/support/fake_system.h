@@ -10,8 +10,10 @@
 namespace tolvane::testing {
 
 // The system as the tests want it: a private folder as the current one, a
-// fixed date and time, and as much free space as the test says. Like the
-// real disk query, a folder that does not exist has no free space to tell.
+// fixed date and time, as much free space as the test says, and the state
+// folder "state" in the private folder unless the test names another (an
+// empty one: no state folder). Like the real disk query, a folder that does
+// not exist has no free space to tell.
 class FakeSystem final : public platform::SystemServices {
  public:
   platform::DateTime Now() override { return now; }
@@ -21,10 +23,15 @@ class FakeSystem final : public platform::SystemServices {
     if (!std::filesystem::is_directory(where, ec)) return std::nullopt;
     return free;
   }
+  std::filesystem::path StateDirectory() override {
+    if (state) return *state;
+    return folder.empty() ? std::filesystem::path{} : folder / "state";
+  }
 
   std::filesystem::path folder;
   platform::DateTime now{2001, 3, 5, 9, 5, 7};
   std::optional<std::uint64_t> free = std::uint64_t{1} << 30;
+  std::optional<std::filesystem::path> state;
 };
 
 }  // namespace tolvane::testing
