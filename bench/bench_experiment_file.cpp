@@ -1,6 +1,10 @@
-// Saving and opening a full 16000-point experiment, each next to the same
-// 225122 bytes written and read with plain buffered streams.
+// Saving and opening a full 16000-point experiment. A save is compared with
+// the same 225122 bytes written as durably as the program writes them (a
+// temporary file, flushed to the disk, renamed over the old one), and for
+// information with a plain buffered write; an open with a plain buffered
+// read of the same bytes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -84,6 +88,28 @@ void BM_SaveBaseline(benchmark::State& state) {
                           static_cast<std::int64_t>(e.bytes.size()));
 }
 BENCHMARK(BM_SaveBaseline);
+
+// The bytes written the way a careful program writes any file it must not
+// lose: nothing of the program's own is done besides.
+void BM_SaveDurableBaseline(benchmark::State& state) {
+  const FullExperiment& e = Experiment();
+  const fs::path path = Folder() / "baseline-durable.bin";
+  const fs::path temporary = Folder() / ".baseline-durable.tmp";
+  for (auto _ : state) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool written = fd >= 0 && ::write(fd, e.bytes.data(), e.bytes.size()) ==
+                                  static_cast<ssize_t>(e.bytes.size());
+    written = fd >= 0 && ::fdatasync(fd) == 0 && written;
+    written = fd >= 0 && ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+      state.SkipWithError("durable write failed");
+      break;
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(e.bytes.size()));
+}
+BENCHMARK(BM_SaveDurableBaseline);
 
 void BM_OpenExperiment(benchmark::State& state) {
   const FullExperiment& e = Experiment();

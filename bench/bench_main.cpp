@@ -68,12 +68,13 @@ int main(int argc, char** argv) {
   for (const auto& goal : tolvane::bench::Goals()) {
     const double t = reporter.Time(goal.name);
     const double b = reporter.Time(goal.baseline);
-    if (t < 0 || b <= 0) {
-      std::printf("%-40s %-40s %8s %8.2f\n", goal.name.c_str(), goal.baseline.c_str(), "n/a",
-                  goal.maxRatio);
+    if (t < 0 || b <= 0) continue;  // one of the two was not run
+    const double ratio = t / b;
+    if (goal.maxRatio <= 0) {
+      std::printf("%-40s %-40s %8.2f %8s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
+                  "info");
       continue;
     }
-    const double ratio = t / b;
     std::printf("%-40s %-40s %8.2f %8.2f %s\n", goal.name.c_str(), goal.baseline.c_str(), ratio,
                 goal.maxRatio, ratio <= goal.maxRatio ? "met" : "MISSED");
   }

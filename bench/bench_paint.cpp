@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/points.h"
+#include "data/quantity_texts.h"
 #include "data/records.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"

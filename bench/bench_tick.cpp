@@ -62,18 +62,39 @@ class BenchHost final : public platform::WindowHost {
     return std::make_unique<platform::qt::QtImageContext>(image_);
   }
   void ValidateAll() override {}
-  platform::Answer ShowMessage(const platform::MessageBoxSpec&) override {
-    return platform::Answer::No;  // "Data not saved. Save the file?": go on without saving
-  }
   platform::Answer RunDialog(platform::Dialog&) override { return platform::Answer::Cancel; }
-  platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec&) override { return {}; }
-  platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec&) override { return {}; }
+  std::unique_ptr<platform::ModelessDialog> OpenModelessDialog(platform::Dialog&) override {
+    return nullptr;
+  }
+  void DispatchPendingEvents() override {}
+  platform::Choosers& StandardDialogs() override { return dialogs_; }
   void SetCursor(platform::CursorShape) override {}
   bool IsKeyDown(platform::ModifierKey) const override { return false; }
 
   platform::Window* window_ = nullptr;
 
  private:
+  // "Data not saved. Save the file?" is answered No: the run goes on unsaved.
+  class Dialogs final : public platform::Choosers {
+   public:
+    platform::Answer ShowMessage(const platform::MessageBoxSpec&) override {
+      return platform::Answer::No;
+    }
+    platform::FileDialogResult OpenFileDialog(const platform::FileDialogSpec&) override {
+      return {};
+    }
+    platform::FileDialogResult SaveFileDialog(const platform::FileDialogSpec&) override {
+      return {};
+    }
+    bool ChooseColour(platform::Colour&, platform::CustomColours&) override { return false; }
+    bool ChooseFont(platform::Font&, platform::Colour&,
+                    const platform::FontChooserOptions&) override {
+      return false;
+    }
+    bool PrintDialog(platform::PrintDialogState&) override { return false; }
+  };
+
+  Dialogs dialogs_;
   QImage image_;
   std::map<int, std::unique_ptr<QLabel>> labels_;
 };

@@ -6,6 +6,7 @@
 // prints the ratio of their median times after all cases have run.
 namespace tolvane::bench {
 
+// A goal of 0 or less shows the ratio for information only.
 struct RatioGoal {
   RatioGoal(std::string name, std::string baseline, double maxRatio);
 };

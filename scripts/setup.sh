@@ -8,7 +8,7 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-format
+  clang-format clang libclang-rt-14-dev
 )
 # Running the program headless (xvfb-run) and looking at it is part of the
 # developer's kit but not of the build.

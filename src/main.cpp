@@ -1,37 +1,4 @@
 // Tolvane: records and analyses a laboratory frequency meter.
-#include <cstdio>
+#include "program/program.h"
 
-#include "app/main_window.h"
-#include "measure/device_loader.h"
-#include "platform/qt/qt_application.h"
-#include "platform/qt/qt_window_host.h"
-#include "platform/system.h"
-#include "resources/main_resources.h"
-
-int main(int argc, char** argv) {
-  using namespace tolvane;
-  using platform::qt::QtApplication;
-
-  if (!QtApplication::DisplayAvailable()) {
-    std::fprintf(stderr,
-                 "Tolvane needs a display: start it from a desktop session, or run it headless "
-                 "with 'xvfb-run make run'.\n");
-    return 1;
-  }
-  QtApplication application(argc, argv);
-
-  platform::SteadyClock clock;
-  platform::LocalSystem system;
-  // A maker's device library when one is installed, the simulated meter otherwise.
-  LoadResult meter = LoadDevice(clock);
-
-  platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system});
-  host.Create();
-  host.SetAccelerators(resources::MainAccelerators());
-  if (!meter.message.empty()) {
-    host.ShowMessage({meter.message, resources::kApplicationName, platform::MessageButtons::Ok,
-                      platform::MessageIcon::Exclamation});
-  }
-  return application.Run();
-}
+int main(int argc, char** argv) { return tolvane::RunTolvane(argc, argv); }

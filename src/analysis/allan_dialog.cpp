@@ -31,15 +31,11 @@ std::string Number(const char* format, double value) {
   return buffer;
 }
 
-// The plot's area in the dialog's pixels: dialog units by a quarter of the
-// average character width across and an eighth of the character height down,
-// as the controls are laid out.
-platform::Rect PlotPixels(platform::DeviceContext& dc) {
-  const int alphabet = dc.TextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").width;
-  const int average = std::max(1, (alphabet + 26) / 52);
-  const int height = std::max(1, dc.TextHeight());
+// The plot's area in the dialog's pixels: two pixels a dialog unit, as the
+// controls are laid out.
+platform::Rect PlotPixels() {
   const platform::Rect& r = resources::kAllanPlotArea;
-  return {r.left * average / 4, r.top * height / 8, r.right * average / 4, r.bottom * height / 8};
+  return {2 * r.left, 2 * r.top, 2 * r.right, 2 * r.bottom};
 }
 
 }  // namespace
@@ -120,7 +116,7 @@ void AllanDialog::Recompute(platform::DialogHost& host) {
 void AllanDialog::Draw(platform::DialogHost& host) const {
   const auto dc = host.GetDC();
   static const std::vector<DeviationPoint> kNone;
-  DrawStabilityPlot(*dc, PlotPixels(*dc), result_ ? result_->Points : kNone, choices_.Kind);
+  DrawStabilityPlot(*dc, PlotPixels(), result_ ? result_->Points : kNone, choices_.Kind);
 }
 
 void AllanDialog::SaveTable(platform::DialogHost& host) const {

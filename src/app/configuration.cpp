@@ -1,12 +1,10 @@
 #include "app/configuration.h"
 
 #include <cstring>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
-#include "data/experiment.h"
-#include "units/quantity.h"
+#include "data/safe_file.h"
 
 namespace tolvane {
 
@@ -21,7 +19,9 @@ std::optional<ConfigurationRecord> ParseConfiguration(std::span<const std::uint8
   }
   ConfigurationRecord record;
   std::memcpy(&record, bytes.data(), sizeof record);
-  if (record.LastMethodIndex >= kMethodSlots || record.CurrentMethodIndex >= kMethodSlots) {
+  // The current method is one of the stored ones, which the menu shows.
+  if (record.LastMethodIndex >= kMethodSlots ||
+      record.CurrentMethodIndex > record.LastMethodIndex) {
     if (problem) *problem = "its method numbers are out of range";
     return std::nullopt;
   }
@@ -34,20 +34,14 @@ LoadedConfiguration LoadConfigurationFile(const std::filesystem::path& folder) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return result;  // normal: the defaults
 
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(sizeof(ConfigurationRecord));
-  if (!in) {
-    result.problem = "it cannot be opened for reading";
-    return result;
-  }
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    result.problem = "it cannot be read";
-    return result;
-  }
+  // Through the shared reader, which refuses a named pipe or a device at once.
   std::string problem;
-  if (auto record = ParseConfiguration(bytes, &problem)) {
+  const auto bytes = ReadFileStart(path, sizeof(ConfigurationRecord), &problem);
+  if (!bytes) {
+    result.problem = "it cannot be read (" + problem + ")";
+    return result;
+  }
+  if (auto record = ParseConfiguration(*bytes, &problem)) {
     result.record = *record;
     result.fromFile = true;
   } else {
@@ -61,15 +55,6 @@ bool SaveConfigurationFile(const std::filesystem::path& folder, const Configurat
   const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
   return WriteFileReplacing(folder / kConfigurationFileName,
                             std::span<const std::uint8_t>(begin, sizeof record), error);
-}
-
-void RepairAxisTexts(MeasurementSettings& settings) {
-  const MeasurementSettings defaults = DefaultMeasurementSettings();
-  AxisScale scale;
-  if (!ParseTimeRange(settings.TimeTexts, scale)) settings.TimeTexts = defaults.TimeTexts;
-  if (!ParseFrequencyRange(settings.FrequencyTexts, scale)) {
-    settings.FrequencyTexts = defaults.FrequencyTexts;
-  }
 }
 
 }  // namespace tolvane

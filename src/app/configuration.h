@@ -34,9 +34,4 @@ LoadedConfiguration LoadConfigurationFile(const std::filesystem::path& folder);
 bool SaveConfigurationFile(const std::filesystem::path& folder, const ConfigurationRecord& record,
                            std::string* error);
 
-// Stored axis texts that do not parse (a very narrow zoom can store such
-// texts) are replaced by the default texts of that axis, so the graph always
-// has a range to draw.
-void RepairAxisTexts(MeasurementSettings& settings);
-
 }  // namespace tolvane

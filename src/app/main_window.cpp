@@ -17,10 +17,8 @@ MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
   Host().SetCaption(kApplicationName);
   Host().SetMenu(MainMenu());
   Host().SetIcon(kMainIcon);
-  points_ = std::make_unique<Points>(Points::kDefaultCapacity, 0);
   CreateControls();
   LoadConfiguration();
-  ParseSettingsTexts();
   startDirectory_ = services_.system.CurrentDirectory();
 }
 
@@ -32,17 +30,9 @@ void MainWindow::CreateControls() {
   for (const auto& button : ToolbarButtons()) Host().CreateControl(button);
 }
 
-void MainWindow::ParseSettingsTexts() {
-  ParseTimeRange(settings_.TimeTexts, timeScale_);
-  ParseFrequencyRange(settings_.FrequencyTexts, frequencyScale_);
-  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
-}
-
 void MainWindow::SetupWindow() {
   runState_ = RunState::Stopped;
   deviceClaimed_ = false;
-  modified_ = false;
-  untitled_ = true;
   openFilterIndex_ = 1;
   saveFilterIndex_ = 1;
   RefreshCurvePen();
@@ -54,10 +44,6 @@ void MainWindow::SetupWindow() {
     Host().InsertMenuItem(CmLastMethodItem + 1 - i, CmLastMethodItem - i, " ");
   }
   RefreshMethods();
-  if (!configurationProblem_.empty()) {
-    Warn(configurationProblem_);
-    configurationProblem_.clear();
-  }
 }
 
 void MainWindow::RefreshCurvePen() { curvePen_ = MakeCurvePen(common_.Graph); }
@@ -165,12 +151,12 @@ void MainWindow::Command(int id, CommandSource source) {
 // New, Exit and closing.
 
 bool MainWindow::ConfirmDiscard() {
-  if (!modified_) return true;
+  if (!experiment_.IsModified()) return true;
   switch (ShowMessage(MsgDataNotSaved)) {
     case Answer::Yes:
       Save();
       // Only a save that really happened may let the experiment go.
-      return !modified_;
+      return !experiment_.IsModified();
     case Answer::No:
       return true;
     default:
@@ -180,15 +166,9 @@ bool MainWindow::ConfirmDiscard() {
 
 void MainWindow::ClearExperiment() {
   StopButton();
-  settings_.TimeTexts.MinText.Assign("0");
-  ParseTimeRange(settings_.TimeTexts, timeScale_);
-  points_->Clear();
+  experiment_.Clear();
   SetStatus(FieldTime, "");
   SetStatus(FieldCount, "");
-  modified_ = false;
-  untitled_ = true;
-  fileTitle_.clear();
-  filePath_.clear();
   Host().SetCaption(kApplicationName);
 }
 
@@ -201,8 +181,8 @@ void MainWindow::New() {
 bool MainWindow::Teardown() {
   if (!ConfirmDiscard()) return false;
   StopButton();
-  points_->Clear();
-  Host().KillTimer(0);
+  Host().KillTimer(kAcquisitionTimer);
+  Host().KillTimer(kMessageTimer);
   closed_ = true;
   Host().Destroy();
   return true;
@@ -235,14 +215,14 @@ void MainWindow::LoadConfiguration() {
                             ". The built-in settings are in force.";
   }
   for (int i = 0; i <= configuration_.LastMethodIndex; ++i) {
-    RepairAxisTexts(configuration_.Methods[i]);
+    RepairSettings(configuration_.Methods[i]);
   }
-  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
+  experiment_.SetSettings(configuration_.Methods[configuration_.CurrentMethodIndex]);
   common_ = configuration_.Common;
 }
 
 void MainWindow::WriteConfiguration() {
-  configuration_.Methods[configuration_.CurrentMethodIndex] = settings_;
+  configuration_.Methods[configuration_.CurrentMethodIndex] = experiment_.Settings();
   configuration_.Common = common_;
   std::string error;
   if (!SaveConfigurationFile(startDirectory_, configuration_, &error)) {
@@ -267,8 +247,10 @@ void MainWindow::Activated(platform::ActivationCause cause) {
 void MainWindow::DrawFrame() {
   {
     auto dc = Host().GetDC();
-    mapping_ = tolvane::DrawFrame(*dc, plotRect_, timeScale_, frequencyScale_, settings_.TimeTexts,
-                                  settings_.FrequencyTexts, common_.Graph, FrameColours{});
+    const MeasurementSettings& settings = experiment_.Settings();
+    mapping_ = tolvane::DrawFrame(*dc, plotRect_, experiment_.TimeScale(),
+                                  experiment_.FrequencyScale(), settings.TimeTexts,
+                                  settings.FrequencyTexts, common_.Graph, FrameColours{});
   }
   for (int field : {FieldTime, FieldFrequency, FieldCount, FieldResult}) SetStatus(field, "");
   marker1_ = marker2_ = {-1, -1};
@@ -276,9 +258,17 @@ void MainWindow::DrawFrame() {
 }
 
 void MainWindow::Paint(platform::DeviceContext& dc) {
+  PaintGraph(dc);
+  // The message about a damaged configuration waits for a drawn window; the
+  // timer shows it once this paint has reached the screen.
+  if (!configurationProblem_.empty()) Host().SetTimer(kMessageTimer, 1);
+}
+
+void MainWindow::PaintGraph(platform::DeviceContext& dc) {
   plotter_.PenUp = true;
   DrawFrame();
-  PaintCurve(dc, mapping_, points_->All(), baseFrequency_, curvePen_, plotter_);
+  PaintCurve(dc, mapping_, experiment_.Points().All(), experiment_.BaseFrequency(), curvePen_,
+             plotter_);
   // The live context of a run was clipped to the plot as it was; after a
   // resize the new points must be clipped to the new one.
   if (drawDC_) TakeDrawContext();
@@ -287,7 +277,7 @@ void MainWindow::Paint(platform::DeviceContext& dc) {
 void MainWindow::Redraw() {
   auto dc = Host().GetDC();
   Host().ValidateAll();
-  Paint(*dc);
+  PaintGraph(*dc);
 }
 
 void MainWindow::SetStatus(int field, std::string_view text) { Host().SetControlText(field, text); }

@@ -1,27 +1,23 @@
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "data/points.h"
+#include "data/experiment.h"
 #include "data/records.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
+#include "measure/damping_filter.h"
 #include "measure/run_clock.h"
+#include "measure/run_state.h"
 #include "measure/viza_device.h"
 #include "platform/system.h"
 #include "platform/window.h"
-#include "units/quantity.h"
 
 namespace tolvane {
-
-// The run states; the numbers are those of the commands that enter them.
-enum class RunState : int { Measuring = 201, Paused = 202, Stopped = 203, Watching = 405 };
-const char* RunStateName(RunState state);
 
 // What the main window takes from outside: the meter, the clock and the
 // system services. Tests pass a scripted meter, a stepped clock and a fake disk.
@@ -31,10 +27,15 @@ struct MainWindowServices {
   platform::SystemServices& system;
 };
 
-// The main window: it holds the whole state of the open experiment and sends
-// every command, key, button, timer tick and mouse message to its handler.
+// The main window: it owns the open experiment, the run and the graph, and
+// sends every command, key, button, timer tick and mouse message to its handler.
 class MainWindow : public platform::Window {
  public:
+  // The window's timers: the acquisition's, and one that shows a message
+  // once the window has been drawn.
+  static constexpr int kAcquisitionTimer = 0;
+  static constexpr int kMessageTimer = 1;
+
   MainWindow(platform::WindowHost& host, MainWindowServices services);
   ~MainWindow() override;
 
@@ -56,23 +57,15 @@ class MainWindow : public platform::Window {
   // A message of its own, titled "Tolvane", with an exclamation mark and OK.
   void Warn(const std::string& text);
 
-  // Read access for the status of the experiment (tests and the report).
+  // The parts, for the tests and the report. Tests set settings through the
+  // experiment, whose setters keep its scales in step with its texts.
   RunState State() const { return runState_; }
-  const Points& ExperimentPoints() const { return *points_; }
-  const MeasurementSettings& Settings() const { return settings_; }
-  MeasurementSettings& MutableSettings() { return settings_; }
+  const Experiment& CurrentExperiment() const { return experiment_; }
+  Experiment& CurrentExperiment() { return experiment_; }
+  const DampingFilter& Filter() const { return filter_; }
   const CommonSettings& Common() const { return common_; }
   const ConfigurationRecord& Configuration() const { return configuration_; }
-  const AxisScale& TimeScale() const { return timeScale_; }
-  const AxisScale& FrequencyScale() const { return frequencyScale_; }
-  double BaseFrequency() const { return baseFrequency_; }
-  double FilteredFrequency() const { return filteredFrequency_; }
-  double DampingFactor() const { return dampingFactor_; }
-  double InputWeight() const { return inputWeight_; }
-  bool IsModified() const { return modified_; }
-  bool IsUntitled() const { return untitled_; }
   bool IsDeviceClaimed() const { return deviceClaimed_; }
-  const std::string& FileTitle() const { return fileTitle_; }
   const platform::Rect& PlotRect() const { return plotRect_; }
   const PlotMapping& Mapping() const { return mapping_; }
 
@@ -85,7 +78,6 @@ class MainWindow : public platform::Window {
   // Start-up.
   void CreateControls();
   void LoadConfiguration();
-  void ParseSettingsTexts();
   void RefreshCurvePen();
 
   // File menu.
@@ -93,6 +85,7 @@ class MainWindow : public platform::Window {
   void Open();
   void Save();
   void SaveAs();
+  void SaveUnderName(int fileType);
   void PageSetup();
   void Print();
   void WriteConfiguration();
@@ -109,7 +102,6 @@ class MainWindow : public platform::Window {
   bool ClaimDevice();
   void ReleaseDevice();
   bool PrepareRun();
-  void ComputeDampingWeights();
   void ArmDevice();
   void TakeDrawContext();
   void AcquisitionTick();
@@ -133,7 +125,7 @@ class MainWindow : public platform::Window {
   bool ReadExperimentFile(const std::filesystem::path& path);
   bool WriteExperimentFile(const std::filesystem::path& path);
   bool WriteTextFile(const std::filesystem::path& path);
-  enum class WriteOutcome { NoSpace, Failed, Written };
+  enum class WriteOutcome { Refused, Failed, Written };  // refused: nothing tried, user told
   WriteOutcome WriteWithProgress(const std::filesystem::path& path, std::uint64_t spaceNeeded,
                                  std::string_view progress, std::span<const std::uint8_t> bytes,
                                  std::string& error);
@@ -155,24 +147,18 @@ class MainWindow : public platform::Window {
   void NotAvailable(std::string_view what);
 
   // Graph.
+  void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
   void SetStatus(int field, std::string_view text);
 
   MainWindowServices services_;
   RunClock clock_;
+  DampingFilter filter_;
+  Experiment experiment_;
 
-  // Experiment and settings.
+  // Settings.
   ConfigurationRecord configuration_{};
-  MeasurementSettings settings_{};
   CommonSettings common_{};
-  AxisScale timeScale_;
-  AxisScale frequencyScale_;
-  double baseFrequency_ = 0;
-  std::unique_ptr<Points> points_;
-  bool modified_ = false;
-  bool untitled_ = true;
-  std::string fileTitle_;
-  std::filesystem::path filePath_;  // the bound file, with its folder
   std::filesystem::path startDirectory_;
   std::string lastFolder_;  // folder of the last file dialog
   int openFilterIndex_ = 1;
@@ -181,12 +167,6 @@ class MainWindow : public platform::Window {
   // Run.
   RunState runState_ = RunState::Stopped;
   bool deviceClaimed_ = false;
-  double startTime_ = 0;
-  double elapsedTime_ = 0;
-  double holdTime_ = 0;
-  double filteredFrequency_ = 0;
-  double dampingFactor_ = 0;
-  double inputWeight_ = 1;
   std::unique_ptr<platform::DeviceContext> drawDC_;
   platform::Pen curvePen_;
 
@@ -199,7 +179,7 @@ class MainWindow : public platform::Window {
   bool marker1Shown_ = false;
   bool marker2Shown_ = false;
   bool closed_ = false;
-  std::string configurationProblem_;  // shown once the window is up
+  std::string configurationProblem_;  // shown once the window has been drawn
 };
 
 }  // namespace tolvane

@@ -1,15 +1,19 @@
 // Open, Save and Save as: the experiment file and the text export.
 #include <filesystem>
+#include <system_error>
 
+#include "app/busy_cursor.h"
 #include "app/main_window.h"
 #include "app/message_table.h"
-#include "data/experiment.h"
+#include "app/save_target.h"
+#include "data/experiment_file.h"
+#include "data/safe_file.h"
+#include "data/text_export.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
 
 using namespace resources;
-using platform::CursorShape;
 using platform::FileDialogResult;
 using platform::FileDialogSpec;
 using platform::FileFilter;
@@ -17,37 +21,24 @@ using platform::FileFilter;
 namespace {
 
 constexpr std::uint64_t kExperimentSpaceNeeded = 1116;
+constexpr int kExperimentFileType = 1;  // the types of the save dialog, in its order
 constexpr int kTextFileType = 2;
 constexpr std::size_t kMaxExperimentFileBytes = 1 << 20;  // far above the largest experiment
 
 const FileFilter kExperimentFilter{"Experiment data (*.tvd)", "*.tvd"};
 const FileFilter kTextFilter{"Text file data    (*.txt)", "*.txt"};
 
-// Shows the hourglass while a file is read or written.
-class BusyCursor {
- public:
-  explicit BusyCursor(platform::WindowHost& host) : host_(host) {
-    host_.SetCursor(CursorShape::Hourglass);
-  }
-  ~BusyCursor() { host_.SetCursor(CursorShape::Arrow); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  platform::WindowHost& host_;
-};
-
-std::string FileNameOf(const std::filesystem::path& path) { return path.filename().string(); }
-
 }  // namespace
 
 void MainWindow::UpdateCaption() {
-  Host().SetCaption(untitled_ ? std::string(kApplicationName)
-                              : std::string(kApplicationName) + " - [" + fileTitle_ + "]");
+  Host().SetCaption(experiment_.IsUntitled()
+                        ? std::string(kApplicationName)
+                        : std::string(kApplicationName) + " - [" + experiment_.FileTitle() + "]");
 }
 
 void MainWindow::RememberFolder(const std::string& folder) {
-  if (folder.empty()) return;
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
   lastFolder_ = folder;
   // The stored field holds 67 characters; a longer folder is remembered for
   // this session only rather than stored cut.
@@ -85,54 +76,63 @@ bool MainWindow::ReadExperimentFile(const std::filesystem::path& path) {
   // settings only when all of it is readable.
   std::string problem;
   const auto bytes = ReadFileBytes(path, &problem, kMaxExperimentFileBytes);
-  const bool read = bytes && ReadExperimentInto(*bytes, *points_, settings_, &problem);
+  const bool read = bytes && experiment_.Read(*bytes, path, &problem);
   if (read) {
     StopButton();
-    fileTitle_ = FileNameOf(path);
-    filePath_ = path;
-    untitled_ = false;
     UpdateCaption();
-    ParseSettingsTexts();
   }
   SetStatus(FieldState, "");
-  modified_ = false;
   Redraw();
   if (!read) {
-    Host().ShowMessage(
-        {"The file " + path.string() + " is not a readable experiment file (" + problem + ").",
-         kApplicationName, platform::MessageButtons::Ok, platform::MessageIcon::Exclamation});
+    Warn("The file " + path.string() + " is not a readable experiment file (" + problem + ").");
   }
   return read;
 }
 
 void MainWindow::Save() {
-  if (untitled_) {
-    SaveAs();
+  if (experiment_.IsUntitled()) {
+    SaveUnderName(kExperimentFileType);  // Save saves the experiment, whatever was exported
     return;
   }
   BusyCursor busy(Host());
-  WriteExperimentFile(filePath_);
+  WriteExperimentFile(experiment_.FilePath());
 }
 
-void MainWindow::SaveAs() {
+void MainWindow::SaveAs() { SaveUnderName(saveFilterIndex_); }
+
+void MainWindow::SaveUnderName(int fileType) {
   FileDialogSpec request;
   request.filters = {kExperimentFilter, kTextFilter};
-  request.filterIndex = saveFilterIndex_;
-  request.initialName = untitled_ ? std::string() : fileTitle_;
+  request.filterIndex = fileType;
+  request.initialName = experiment_.IsUntitled() ? std::string() : experiment_.FileTitle();
   request.initialFolder = lastFolder_.empty() ? common_.LastDirectory.Str() : lastFolder_;
-  request.defaultExtension = "tvd";
+  // No default extension: the one a bare name gets depends on the type chosen
+  // in the dialog, which only the answer tells.
   request.confirmOverwrite = true;
   const FileDialogResult result = Host().SaveFileDialog(request);
-  if (result.accepted) {
-    BusyCursor busy(Host());
-    if (result.filterIndex == kTextFileType) {
-      WriteTextFile(result.path);
-    } else {
-      WriteExperimentFile(result.path);
-    }
-  }
   saveFilterIndex_ = result.filterIndex;
   RememberFolder(result.folder);
+  if (!result.accepted) return;
+  const SaveTarget target = ChooseSaveTarget(
+      result.path, result.filterIndex == kTextFileType ? FileKind::Text : FileKind::Experiment);
+  const std::string name = target.path.filename().string();
+  if (target.kind == FileKind::Text && experiment_.IsBoundTo(target.path)) {
+    Warn("The text export would replace " + name + ", the file of the experiment itself. " +
+         "Nothing was written; give the text another name.");
+    return;
+  }
+  if (target.extensionAdded && std::filesystem::exists(target.path) &&
+      Host().ShowMessage({name + " already exists.\nDo you want to replace it?", kApplicationName,
+                          platform::MessageButtons::YesNo, platform::MessageIcon::Question}) !=
+          platform::Answer::Yes) {
+    return;
+  }
+  BusyCursor busy(Host());
+  if (target.kind == FileKind::Text) {
+    WriteTextFile(target.path);
+  } else {
+    WriteExperimentFile(target.path);
+  }
 }
 
 // A save writes a whole file: the free-space check first, then the progress
@@ -143,10 +143,18 @@ MainWindow::WriteOutcome MainWindow::WriteWithProgress(const std::filesystem::pa
                                                        std::string_view progress,
                                                        std::span<const std::uint8_t> bytes,
                                                        std::string& error) {
-  const auto free = services_.system.FreeSpace(path.parent_path());
+  // A folder that is not there has no free space to tell either; the disk is
+  // not full then, and the user is told what is.
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    Warn("The folder " + folder.string() + " does not exist. Nothing was written.");
+    return WriteOutcome::Refused;
+  }
+  const auto free = services_.system.FreeSpace(folder);
   if (!free || *free < spaceNeeded) {
     ShowMessage(MsgFullDisk);
-    return WriteOutcome::NoSpace;
+    return WriteOutcome::Refused;
   }
   const std::string kept = Host().ControlText(FieldState).substr(0, 20);
   SetStatus(FieldState, progress);
@@ -157,14 +165,12 @@ MainWindow::WriteOutcome MainWindow::WriteWithProgress(const std::filesystem::pa
 
 bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
   std::string error;
-  const WriteOutcome outcome = WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
-                                                 WriteExperiment(*points_, settings_), error);
-  if (outcome == WriteOutcome::NoSpace) return false;
+  const WriteOutcome outcome =
+      WriteWithProgress(path, kExperimentSpaceNeeded, "   Saving",
+                        WriteExperiment(experiment_.Points(), experiment_.Settings()), error);
+  if (outcome == WriteOutcome::Refused) return false;
   if (outcome == WriteOutcome::Written) {
-    fileTitle_ = FileNameOf(path);
-    filePath_ = path;
-    untitled_ = false;
-    modified_ = false;
+    experiment_.MarkSaved(path);
     UpdateCaption();
   }
   Redraw();
@@ -177,14 +183,15 @@ bool MainWindow::WriteExperimentFile(const std::filesystem::path& path) {
 
 bool MainWindow::WriteTextFile(const std::filesystem::path& path) {
   const std::string text =
-      ExportText(*points_, settings_, timeScale_, frequencyScale_, baseFrequency_);
+      ExportText(experiment_.Points(), experiment_.Settings(), experiment_.TimeScale(),
+                 experiment_.FrequencyScale(), experiment_.BaseFrequency());
   std::string error;
   const WriteOutcome outcome =
-      WriteWithProgress(path, ExportSpaceNeeded(points_->Count()), "  Writting",
+      WriteWithProgress(path, ExportSpaceNeeded(experiment_.Points().Count()), "  Writting",
                         std::span<const std::uint8_t>(
                             reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                         error);
-  if (outcome == WriteOutcome::NoSpace) return false;
+  if (outcome == WriteOutcome::Refused) return false;
   Redraw();
   if (outcome == WriteOutcome::Failed) {
     Warn("The text file " + path.string() + " could not be written: " + error + ".");

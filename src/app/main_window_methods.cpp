@@ -15,8 +15,7 @@ void MainWindow::RefreshMethods() {
     Host().CheckMenuItem(MethodCommand(slot), false);
   }
   Host().CheckMenuItem(MethodCommand(configuration_.CurrentMethodIndex), true);
-  settings_ = configuration_.Methods[configuration_.CurrentMethodIndex];
-  ParseSettingsTexts();
+  experiment_.SetSettings(configuration_.Methods[configuration_.CurrentMethodIndex]);
   Redraw();
 }
 
@@ -31,7 +30,7 @@ void MainWindow::InsertMethod() {
   std::string name;
   MethodTextDialog dialog(resources::MethodInsertDialog(), name);
   if (Host().RunDialog(dialog) != platform::Answer::Ok) return;
-  InsertMethodInto(configuration_, settings_, name);
+  InsertMethodInto(configuration_, experiment_.Settings(), name);
   const int last = configuration_.LastMethodIndex;
   Host().InsertMenuItem(MethodCommand(last) + 1, MethodCommand(last), name);
   RefreshMethods();

@@ -1,11 +1,12 @@
 // Run control (Run, Pause, Stop, Continue), the acquisition tick and the
 // small Options commands.
-#include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "app/message_table.h"
 #include "measure/date_stamp.h"
+#include "measure/measurement_period.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -15,36 +16,14 @@ using platform::Answer;
 
 namespace {
 
-constexpr int kAcquisitionTimer = 0;
-constexpr unsigned kWatchInterval = 300;  // ms, while paused or watching
 constexpr int kRunPointLimit = 16000;
 constexpr const char* kMeasuringText = "Measuring";
 constexpr const char* kPauseText = "   Pause";
 
-// Round to the nearest millisecond, halves to even.
-unsigned PeriodMilliseconds(double period) {
-  const double ms = std::nearbyint(period * 1000.0);
-  return ms < 1 ? 1u : static_cast<unsigned>(ms);
-}
-
 }  // namespace
 
-const char* RunStateName(RunState state) {
-  switch (state) {
-    case RunState::Measuring:
-      return "Measuring";
-    case RunState::Paused:
-      return "Paused";
-    case RunState::Stopped:
-      return "Stopped";
-    case RunState::Watching:
-      return "Watching";
-  }
-  return "?";
-}
-
 void MainWindow::SetMeasuringTimer() {
-  Host().SetTimer(kAcquisitionTimer, PeriodMilliseconds(settings_.Period.ToDouble()));
+  Host().SetTimer(kAcquisitionTimer, PeriodMilliseconds(experiment_.Settings().Period.ToDouble()));
 }
 
 bool MainWindow::ClaimDevice() {
@@ -67,23 +46,17 @@ void MainWindow::ReleaseDevice() {
   deviceClaimed_ = false;
 }
 
-void MainWindow::ComputeDampingWeights() {
-  const double damping = common_.Damping.ToDouble();
-  dampingFactor_ = damping > 0 ? std::exp(-settings_.Period.ToDouble() / damping) : 0.0;
-  inputWeight_ = 1.0 - dampingFactor_;
-}
-
 bool MainWindow::PrepareRun() {
   if (!ClaimDevice()) return false;
   SetStatus(FieldTime, "");
-  ComputeDampingWeights();
+  filter_.SetWeights(experiment_.Settings().Period.ToDouble(), common_.Damping.ToDouble());
   return true;
 }
 
 void MainWindow::ArmDevice() {
   VizaDevice& device = services_.device;
   device.DeviceSelectInput(common_.InputNumber);
-  device.DeviceSetMeasurement(kMeasurementMode, settings_.Period);
+  device.DeviceSetMeasurement(kMeasurementMode, experiment_.Settings().Period);
   device.DeviceStart();
 }
 
@@ -97,7 +70,7 @@ void MainWindow::Resume() {
   SetStatus(FieldState, kMeasuringText);
   SetMeasuringTimer();
   runState_ = RunState::Measuring;
-  startTime_ += clock_.Now() - holdTime_;
+  clock_.Resume();
 }
 
 // Run and Continue do nothing while measuring and resume a paused run;
@@ -118,23 +91,18 @@ void MainWindow::RunButton() {
     return;
   }
   if (runState_ == RunState::Stopped && !PrepareRun()) return;
-  const std::string stamped =
-      StampDescription(settings_.Description.View(), services_.system.Now());
-  settings_.Description.Assign(stamped);
+  experiment_.SetDescription(
+      StampDescription(experiment_.Settings().Description.View(), services_.system.Now()));
   runState_ = RunState::Measuring;
-  modified_ = true;
-  untitled_ = true;
+  experiment_.BeginRun();
   plotter_.PenUp = true;
-  points_->Clear();
   Host().SetCaption(kApplicationName);
-  settings_.TimeTexts.MinText.Assign("0");
-  ParseTimeRange(settings_.TimeTexts, timeScale_);
   DrawFrame();
   TakeDrawContext();
   SetStatus(FieldState, kMeasuringText);
   ArmDevice();
   SetMeasuringTimer();
-  startTime_ = clock_.Now();
+  clock_.Start();
 }
 
 void MainWindow::PauseButton() {
@@ -147,7 +115,7 @@ void MainWindow::PauseButton() {
       runState_ = RunState::Watching;
       break;
     case RunState::Measuring:
-      holdTime_ = clock_.Now();
+      clock_.Hold();
       runState_ = RunState::Paused;
       break;
   }
@@ -157,7 +125,7 @@ void MainWindow::PauseButton() {
 }
 
 void MainWindow::StopButton() {
-  if (runState_ == RunState::Measuring) holdTime_ = clock_.Now();
+  if (runState_ == RunState::Measuring) clock_.Hold();
   ReleaseDevice();
   runState_ = RunState::Stopped;
   Host().KillTimer(kAcquisitionTimer);
@@ -168,52 +136,57 @@ void MainWindow::StopButton() {
 
 void MainWindow::ContinueButton() {
   if (!ResumeOrStart()) return;
-  if (!modified_) return;
+  // Nothing recorded since the last New, Open or Save, or no room for more.
+  if (!experiment_.IsModified() || !experiment_.Points().HasRoom()) return;
   if (runState_ == RunState::Stopped && !PrepareRun()) return;
   runState_ = RunState::Measuring;
   plotter_.PenUp = true;
   TakeDrawContext();
   SetStatus(FieldState, kMeasuringText);
   SetMeasuringTimer();
-  startTime_ += clock_.Now() - holdTime_;
+  clock_.Resume();
 }
 
 // ---------------------------------------------------------------------------
 // The acquisition tick: poll, damp, show, and while measuring record and draw.
 
 std::string MainWindow::TimeReadout(double seconds) const {
-  return FormatQuantity(seconds, timeScale_, 0, 0, true);
+  return FormatQuantity(seconds, experiment_.TimeScale(), 0, 0, true);
 }
 
 std::string MainWindow::FrequencyReadout(double relativeHz) const {
-  return FormatQuantity(relativeHz, frequencyScale_, 0, 4, true);
+  return FormatQuantity(relativeHz, experiment_.FrequencyScale(), 0, 4, true);
 }
 
 void MainWindow::Timer(int id) {
   if (id == kAcquisitionTimer) AcquisitionTick();
+  if (id == kMessageTimer) {
+    Host().KillTimer(kMessageTimer);
+    // Taken first: the window repaints while the message is open, and a
+    // paint must not post it again.
+    const std::string problem = std::exchange(configurationProblem_, {});
+    if (!problem.empty()) Warn(problem);
+  }
 }
 
 void MainWindow::AcquisitionTick() {
   VizaDevice& device = services_.device;
   if (device.DeviceResultReady() != 1) return;
-  elapsedTime_ = clock_.Now() - startTime_;
-  const double reading = device.DeviceReadFrequency().ToDouble();
-  filteredFrequency_ = dampingFactor_ * filteredFrequency_ + inputWeight_ * reading;
-  SetStatus(FieldFrequency, FrequencyReadout(filteredFrequency_ - baseFrequency_));
+  const double elapsed = clock_.Elapsed();
+  const double filtered = filter_.Step(device.DeviceReadFrequency().ToDouble());
+  const double base = experiment_.BaseFrequency();
+  SetStatus(FieldFrequency, FrequencyReadout(filtered - base));
   if (runState_ != RunState::Measuring) return;
 
-  SetStatus(FieldTime, TimeReadout(elapsedTime_));
-  points_->Append(MeasurementPoint(elapsedTime_, filteredFrequency_));
-  // A save during the run does not cover the points recorded after it.
-  modified_ = true;
-  SetStatus(FieldCount, std::to_string(points_->Count()));
-  if (drawDC_) {
-    plotter_.PlotPoint(*drawDC_, mapping_, elapsedTime_, filteredFrequency_ - baseFrequency_);
-  }
+  SetStatus(FieldTime, TimeReadout(elapsed));
+  experiment_.Record(MeasurementPoint(elapsed, filtered));
+  const Points& points = experiment_.Points();
+  SetStatus(FieldCount, std::to_string(points.Count()));
+  if (drawDC_) plotter_.PlotPoint(*drawDC_, mapping_, elapsed, filtered - base);
   // A run stops at 16000 points; one continued beyond that stops while the
   // collection still has room for the settings block that a save appends.
-  if (points_->Count() == kRunPointLimit || !points_->HasRoom()) StopButton();
-  if (common_.StopAtMaxTime != 0 && elapsedTime_ >= timeScale_.Max) StopButton();
+  if (points.Count() == kRunPointLimit || !points.HasRoom()) StopButton();
+  if (common_.StopAtMaxTime != 0 && elapsed >= experiment_.TimeScale().Max) StopButton();
   ArmDevice();
 }
 
@@ -221,15 +194,12 @@ void MainWindow::AcquisitionTick() {
 // Options.
 
 void MainWindow::SetBaseFrequency() {
-  const std::string text = FormatNumber(filteredFrequency_ / 1000000.0, 0, 6) + " MHz";
-  settings_.BaseFrequencyText.Assign(text);
-  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
+  experiment_.SetBaseFrequencyText(FormatNumber(filter_.FilteredFrequency() / 1e6, 0, 6) + " MHz");
   Redraw();
 }
 
 void MainWindow::ZeroBaseFrequency() {
-  settings_.BaseFrequencyText.Assign("0 MHz");
-  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
+  experiment_.SetBaseFrequencyText("0 MHz");
   Redraw();
 }
 

@@ -99,36 +99,43 @@ bool ReadExperimentInto(std::span<const std::uint8_t> bytes, Points& points,
       std::min(std::max(GetI16(bytes.data() + 4), count), int{Points::kMaxCapacity});
   const int growthStep = GetI16(bytes.data() + 6);
 
-  // The sizes are checked first, so that the points can be taken in one pass
-  // that only has to look at their type ids.
+  // The points are read into storage of the collection's own and take the
+  // place of the shown ones only once the whole file has been accepted, so a
+  // refused file leaves the collection and the settings as they were: the
+  // experiment shown stays whole, with its own capacity and growth step.
   const std::size_t pointCount = static_cast<std::size_t>(count - 1);
   const std::size_t needed = kCollectionHeaderBytes + pointCount * kPointItemBytes;
   if (bytes.size() < needed + 2) return refuse("it is truncated");
+  const std::uint8_t* const settingsItem = bytes.data() + needed;
 
-  points.Reset(capacity, growthStep);
-  // The capacity is at least the item count, so the points fit.
-  const std::span<MeasurementPoint> target = points.Extend(static_cast<int>(pointCount));
-  const std::uint8_t* p = bytes.data() + kCollectionHeaderBytes;
-  for (MeasurementPoint& point : target) {
-    const std::uint16_t type = GetU16(p);
-    if (type != kMeasurementPointTypeId) {
-      points.Clear();
-      return refuse(MisplacedItem(type, false));
-    }
-    // The 12 bytes after the type id are Time and Frequency as the point holds them.
-    std::memcpy(&point, p + 2, sizeof point);
-    p += kPointItemBytes;
-  }
-  const std::uint16_t last = GetU16(p);
-  if (last != kSettingsItemTypeId) {
-    points.Clear();
-    return refuse(MisplacedItem(last, true));
-  }
-  if (bytes.size() < needed + kSettingsItemBytes) {
-    points.Clear();
-    return refuse("it is truncated");
-  }
-  std::memcpy(&settings, p + 2, sizeof settings);
+  std::string why;
+  const bool read = points.Replace(capacity, growthStep, static_cast<int>(pointCount),
+                                   [&](std::span<MeasurementPoint> target) {
+                                     const std::uint8_t* p = bytes.data() + kCollectionHeaderBytes;
+                                     for (MeasurementPoint& point : target) {
+                                       const std::uint16_t type = GetU16(p);
+                                       if (type != kMeasurementPointTypeId) {
+                                         why = MisplacedItem(type, false);
+                                         return false;
+                                       }
+                                       // The 12 bytes after the type id are Time and Frequency as
+                                       // the point holds them.
+                                       std::memcpy(&point, p + 2, sizeof point);
+                                       p += kPointItemBytes;
+                                     }
+                                     const std::uint16_t last = GetU16(settingsItem);
+                                     if (last != kSettingsItemTypeId) {
+                                       why = MisplacedItem(last, true);
+                                       return false;
+                                     }
+                                     if (bytes.size() < needed + kSettingsItemBytes) {
+                                       why = "it is truncated";
+                                       return false;
+                                     }
+                                     return true;
+                                   });
+  if (!read) return refuse(why);
+  std::memcpy(&settings, settingsItem + 2, sizeof settings);
   return true;
 }
 

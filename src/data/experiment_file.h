@@ -48,8 +48,9 @@ struct ExperimentData {
 // them back. Bytes after the settings item are ignored, as earlier versions of
 // the program ignored them.
 // The same into an existing collection and settings block, which keep their
-// storage. The settings change only when the whole file is readable; the
-// collection is left empty when it is not.
+// storage. Both change only when the whole file is readable: a refused file
+// leaves the points, the capacity, the growth step and the settings as they
+// were.
 bool ReadExperimentInto(std::span<const std::uint8_t> bytes, Points& points,
                         MeasurementSettings& settings, std::string* problem);
 

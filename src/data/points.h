@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "data/real48.h"
+#include "units/real48.h"
 
 namespace tolvane {
 
@@ -25,7 +25,7 @@ struct MeasurementPoint {
 };
 static_assert(sizeof(MeasurementPoint) == 12);
 
-// The experiment's points in recording order. The capacity counts item slots
+// The experiment's points in recording order. The capacity counts item itemSlots
 // as the experiment file stores them: the points plus the one settings item
 // that a save appends, so at most Capacity() - 1 points are held.
 class Points {
@@ -41,12 +41,24 @@ class Points {
     items_.push_back(point);
     return true;
   }
-  // Appends `count` points to be filled in by the caller (a file being read);
-  // an empty span when they do not fit.
-  std::span<MeasurementPoint> Extend(int count);
-  // Empties the collection and gives it a new capacity and growth step; the
-  // storage is kept, so reading a file into it allocates nothing new.
-  void Reset(int capacity, int growthStep);
+  // Replaces the whole content at once, as an experiment file is read: with
+  // `capacity` and `growthStep`, `count` points that `read` fills in from the
+  // span it is given. When `read` answers false, or the points do not fit,
+  // the collection stays exactly as it was. The new points are gathered in
+  // storage kept from the last replacement, so reading a file allocates
+  // nothing new.
+  template <typename Read>
+  bool Replace(int capacity, int growthStep, int count, Read read) {
+    const int itemSlots = ClampCapacity(capacity);
+    if (count < 0 || count > itemSlots - 1) return false;
+    spare_.reserve(static_cast<std::size_t>(itemSlots));
+    spare_.resize(static_cast<std::size_t>(count));
+    if (!read(std::span<MeasurementPoint>(spare_))) return false;
+    items_.swap(spare_);
+    capacity_ = itemSlots;
+    growthStep_ = growthStep;
+    return true;
+  }
   bool HasRoom() const { return Count() < capacity_ - 1; }
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -60,7 +72,10 @@ class Points {
   int GrowthStep() const { return growthStep_; }
 
  private:
+  static int ClampCapacity(int capacity);
+
   std::vector<MeasurementPoint> items_;
+  std::vector<MeasurementPoint> spare_;  // the storage a replacement fills
   int capacity_;
   int growthStep_;
 };

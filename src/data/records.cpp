@@ -1,6 +1,13 @@
 #include "data/records.h"
 
+#include <algorithm>
+
 namespace tolvane {
+
+double HeldPeriod(double seconds) {
+  if (!(seconds >= kShortestHeldPeriod)) return kShortestHeldPeriod;  // also what is no number
+  return std::min(seconds, kLongestPeriod);
+}
 
 MeasurementSettings DefaultMeasurementSettings() {
   MeasurementSettings s{};  // every byte zero to begin with

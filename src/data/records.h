@@ -5,7 +5,7 @@
 
 #include "data/fixed_text.h"
 #include "data/little_endian.h"
-#include "data/real48.h"
+#include "units/real48.h"
 
 // The stored records. Their bytes go to the configuration and experiment files
 // as they are, so every size and offset below is part of the file formats and
@@ -130,6 +130,14 @@ static_assert(offsetof(ConfigurationRecord, LastMethodIndex) == 11330);
 static_assert(offsetof(ConfigurationRecord, CurrentMethodIndex) == 11331);
 static_assert(offsetof(ConfigurationRecord, Common) == 11332);
 static_assert(offsetof(ConfigurationRecord, Common) + offsetof(CommonSettings, Graph) == 11342);
+
+// The measurement period in seconds: what the dialogs accept, and the range a
+// stored period is held to when it is loaded (the parameters dialog raises a
+// period below 0.055 s to 0.055 s).
+constexpr double kShortestPeriod = 0.05;
+constexpr double kShortestHeldPeriod = 0.055;
+constexpr double kLongestPeriod = 100;
+double HeldPeriod(double seconds);
 
 // The built-in defaults, used when there is no configuration file.
 MeasurementSettings DefaultMeasurementSettings();

@@ -32,6 +32,12 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
   bool Valid() const { return fd_ >= 0; }
+  // Hands the descriptor on; it is no longer closed here.
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and answers whether the close succeeded: a failed close can be
   // the first sign that written data did not reach the disk.
   bool Close() {
@@ -59,6 +65,79 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& code) {
     }
     done += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+// What a file system entry that is not a regular file is, in a few words.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+std::string NotAFile(mode_t mode) { return "it is " + KindOf(mode) + ", not a file"; }
+
+// Opens `path` for reading, refusing anything but a regular file. A named pipe
+// without a writer would hold the open (and the program) up for ever, and a
+// device can answer without end, so the type is looked at before the open,
+// the open itself does not wait, and the opened file's type is checked again
+// in case the name changed in between. *size is the file's size at the open.
+int OpenRegularFile(const std::filesystem::path& path, off_t* size, std::string* error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    SetError(error, NotAFile(info.st_mode));
+    return -1;
+  }
+  Descriptor in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!in.Valid()) {
+    SetError(error, "cannot open the file: " + SystemMessage(errno));
+    return -1;
+  }
+  if (::fstat(in.Get(), &info) != 0) {
+    SetError(error, "cannot read the file: " + SystemMessage(errno));
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    SetError(error, NotAFile(info.st_mode));
+    return -1;
+  }
+  // A regular file is read the ordinary way.
+  const int flags = ::fcntl(in.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  *size = info.st_size;
+  return in.Release();
+}
+
+// Reads from `fd` into `data`, which it resizes, up to the end of the file.
+// With `tooLargeFails`, more than `maxBytes` bytes make it fail; without, the
+// reading stops after `maxBytes` bytes. False, with *error set, on failure.
+bool ReadUpTo(int fd, std::vector<std::uint8_t>& data, std::uintmax_t maxBytes, bool tooLargeFails,
+              std::string* error) {
+  std::size_t got = 0;
+  for (;;) {
+    if (got == data.size()) {
+      if (!tooLargeFails && got >= maxBytes) break;
+      const std::uintmax_t limit = maxBytes == UINTMAX_MAX ? maxBytes : maxBytes + 1;
+      const std::uintmax_t grown =
+          std::min<std::uintmax_t>(std::max<std::size_t>(data.size() * 2, 1), limit);
+      data.resize(static_cast<std::size_t>(grown));
+    }
+    const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(error, "cannot read the file: " + SystemMessage(errno));
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+    if (tooLargeFails && got > maxBytes) {
+      SetError(error, "it is larger than " + std::to_string(maxBytes) + " bytes");
+      return false;
+    }
+  }
+  data.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(got, maxBytes)));
   return true;
 }
 
@@ -90,8 +169,11 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists) {
-    if (S_ISDIR(old.st_mode)) {
-      SetError(error, "a folder of that name is in the way");
+    // Only a regular file is replaced: a rename onto a named pipe or a device
+    // would put an ordinary file in its place (run as the superuser, onto
+    // /dev/null for everyone).
+    if (!S_ISREG(old.st_mode)) {
+      SetError(error, KindOf(old.st_mode) + " of that name is in the way");
       return false;
     }
     // The old program could not open a write-protected file, so it was never
@@ -132,54 +214,27 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::string* error,
                                                        std::uintmax_t maxBytes) {
-  Descriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.Valid()) {
-    SetError(error, "cannot open the file: " + SystemMessage(errno));
+  off_t size = 0;
+  Descriptor in(OpenRegularFile(path, &size, error));
+  if (!in.Valid()) return std::nullopt;
+  if (static_cast<std::uintmax_t>(size) > maxBytes) {
+    SetError(error, "it is larger than " + std::to_string(maxBytes) + " bytes");
     return std::nullopt;
   }
-  struct stat info {};
-  if (::fstat(in.Get(), &info) != 0) {
-    SetError(error, "cannot read the file: " + SystemMessage(errno));
-    return std::nullopt;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    SetError(error, "it is a folder, not a file");
-    return std::nullopt;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    SetError(error, "it is not a regular file");
-    return std::nullopt;
-  }
-  const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
-  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-    SetError(error, tooLarge);
-    return std::nullopt;
-  }
-
   // One byte more than the file is said to hold, so that a file that grows
   // while it is read is noticed and still bounded by maxBytes.
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == data.size()) {
-      const std::uintmax_t limit = maxBytes == UINTMAX_MAX ? maxBytes : maxBytes + 1;
-      const std::uintmax_t grown = std::min<std::uintmax_t>(data.size() * 2, limit);
-      data.resize(static_cast<std::size_t>(grown));
-    }
-    const ssize_t n = ::read(in.Get(), data.data() + got, data.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(error, "cannot read the file: " + SystemMessage(errno));
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-    if (got > maxBytes) {
-      SetError(error, tooLarge);
-      return std::nullopt;
-    }
-  }
-  data.resize(got);
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(size) + 1);
+  if (!ReadUpTo(in.Get(), data, maxBytes, true, error)) return std::nullopt;
+  return data;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::filesystem::path& path,
+                                                       std::size_t count, std::string* error) {
+  off_t size = 0;
+  Descriptor in(OpenRegularFile(path, &size, error));
+  if (!in.Valid()) return std::nullopt;
+  std::vector<std::uint8_t> data(count);
+  if (!ReadUpTo(in.Get(), data, count, false, error)) return std::nullopt;
   return data;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,15 +21,23 @@ constexpr std::uintmax_t kMaxReadBytes = 1024 * 1024;
 // Writes `bytes` as the whole content of `path`. On false, *error (when given)
 // says what went wrong, an existing file at `path` is left as it was and no
 // temporary file remains. An existing file that is write-protected is not
-// replaced. A symbolic link is followed, so the file it names is replaced.
+// replaced, and only a regular file is: a folder, named pipe, device or socket
+// of that name is left in place and refused. A symbolic link is followed, so
+// the regular file it names is replaced and a link to anything else refused.
 bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                         std::string* error);
 
 // The whole content of `path`, opened for reading only, so write-protected
 // files read. Nothing, with *error set, when the file cannot be opened or read,
-// is not a regular file, or holds more than `maxBytes` bytes.
+// is not a regular file, or holds more than `maxBytes` bytes. A named pipe or a
+// device (or a link to one) is refused at once, never waited on or read.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::string* error,
                                                        std::uintmax_t maxBytes = kMaxReadBytes);
+
+// The first `count` bytes of `path`, fewer when the file is shorter; the rest
+// is not read. Opened and refused as ReadFileBytes opens and refuses.
+std::optional<std::vector<std::uint8_t>> ReadFileStart(const std::filesystem::path& path,
+                                                       std::size_t count, std::string* error);
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/quantity_texts.h"
 #include "data/safe_file.h"
 #include "data/text_export.h"
 #include "file_tool/analysis_commands.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/real48.h"
+#include "units/real48.h"
 
 namespace tolvane {
 

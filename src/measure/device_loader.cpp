@@ -1,10 +1,17 @@
 #include "measure/device_loader.h"
 
 #include <dlfcn.h>
+#include <glob.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -99,16 +106,100 @@ std::string JoinNames(const std::vector<std::string>& names) {
   return text;
 }
 
-// Whether a failed load means the library is not installed at all, which is
-// the ordinary case of a machine without a meter and needs no message.
-bool NotInstalled(const std::string& path, std::string_view error) {
-  if (path.find('/') != std::string::npos) {
-    std::error_code ec;
-    return !std::filesystem::exists(path, ec);
+namespace fs = std::filesystem;
+
+// Adds a folder once, keeping the order of the first mention.
+void AddFolder(std::vector<fs::path>& folders, const fs::path& folder) {
+  if (folder.empty() || std::find(folders.begin(), folders.end(), folder) != folders.end()) return;
+  folders.push_back(folder);
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+// The folders named in the loader's configuration file and the files it
+// includes; their libraries are the ones the loader's cache lists.
+void AddConfiguredFolders(const fs::path& file, std::vector<fs::path>& folders, int depth) {
+  if (depth > 8) return;  // includes that include each other
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    line = Trimmed(std::string_view(line).substr(0, line.find('#')));
+    if (line.empty() || line.starts_with("hwcap ") || line.starts_with("hwcap\t")) continue;
+    if (!line.starts_with("include ") && !line.starts_with("include\t")) {
+      AddFolder(folders, line);
+      continue;
+    }
+    std::istringstream patterns(line.substr(8));
+    std::string pattern;
+    while (patterns >> pattern) {
+      if (pattern.front() != '/') pattern = (file.parent_path() / pattern).string();
+      glob_t found{};
+      if (::glob(pattern.c_str(), 0, nullptr, &found) == 0) {
+        for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+          AddConfiguredFolders(found.gl_pathv[i], folders, depth + 1);
+        }
+      }
+      ::globfree(&found);
+    }
   }
-  // The loader names the missing file itself; a missing dependency of an
-  // installed library names that dependency instead.
-  const std::string notFound = path + ": cannot open shared object file";
+}
+
+// The search path the loader uses for this program: LD_LIBRARY_PATH as it was
+// at the start, the program's own run path and the standard folders.
+void AddLoaderFolders(std::vector<fs::path>& folders) {
+  void* self = dlopen(nullptr, RTLD_LAZY);
+  if (self == nullptr) return;
+  Dl_serinfo size{};
+  if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    if (dlinfo(self, RTLD_DI_SERINFOSIZE, info) == 0 && dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt; ++i)
+        AddFolder(folders, info->dls_serpath[i].dls_name);
+    }
+  }
+  dlclose(self);
+}
+
+// The folders in which the loader looks for a bare library name, in about the
+// order it looks in them.
+std::vector<fs::path> LibrarySearchFolders() {
+  std::vector<fs::path> folders;
+  if (const char* variable = std::getenv("LD_LIBRARY_PATH")) {
+    std::string_view rest = variable;
+    while (!rest.empty()) {
+      const auto end = rest.find_first_of(":;");
+      AddFolder(folders, std::string(rest.substr(0, end)));
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+  }
+  AddLoaderFolders(folders);
+  AddConfiguredFolders("/etc/ld.so.conf", folders, 0);
+  for (const char* standard : {"/lib", "/usr/lib", "/lib64", "/usr/lib64", "/usr/local/lib"}) {
+    AddFolder(folders, standard);
+  }
+  return folders;
+}
+
+// The file of that name in the first library folder that holds one.
+std::optional<fs::path> FindOnSearchPath(const std::string& name) {
+  for (const fs::path& folder : LibrarySearchFolders()) {
+    std::error_code ec;
+    const fs::path candidate = folder / name;
+    if (fs::exists(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Whether the loader says that it found no file of the name it was given; a
+// missing dependency of an installed library names that dependency instead.
+bool NotFound(const std::string& name, std::string_view error) {
+  const std::string notFound = name + ": cannot open shared object file";
   return error.substr(0, notFound.size()) == notFound;
 }
 
@@ -122,13 +213,31 @@ LoadResult LoadDevice(platform::Clock& clock, const std::string& libraryPath,
     return LoadResult{std::make_unique<SimulatedMeter>(clock, simulatorSeed), std::move(message)};
   };
 
+  const auto lastError = [] {
+    const char* error = dlerror();
+    return std::string(error ? error : "");
+  };
   void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* error = dlerror();
-    const std::string reason = error ? error : "";
-    if (NotInstalled(libraryPath, reason)) return simulated({});
-    return simulated("The device library " + libraryPath + " cannot be loaded (" + reason + ")" +
-                     std::string(kInstead));
+    std::string reason = lastError();
+    // Not installed at all is the ordinary case of a machine without a meter
+    // and needs no message. But the loader answers "not found" for a file on
+    // its search path that it cannot read, too, so that file is opened by its
+    // path to learn what is wrong with it (or, when it was merely left out of
+    // the loader's cache, to use it).
+    if (libraryPath.find('/') != std::string::npos) {
+      std::error_code ec;
+      if (!fs::exists(libraryPath, ec)) return simulated({});
+    } else if (NotFound(libraryPath, reason)) {
+      const auto installed = FindOnSearchPath(libraryPath);
+      if (!installed) return simulated({});
+      handle = dlopen(installed->c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) reason = lastError();
+    }
+    if (handle == nullptr) {
+      return simulated("The device library " + libraryPath + " cannot be loaded (" + reason + ")" +
+                       std::string(kInstead));
+    }
   }
 
   Functions f;

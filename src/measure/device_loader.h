@@ -23,7 +23,11 @@ struct LoadResult {
 // is opened as it is. When the library is not installed, the simulated meter
 // is used without a message; when it is there but cannot be loaded or lacks
 // any of the twelve functions, the simulated meter is used and the message
-// says why. The clock (for the simulated meter) must outlive the device.
+// says why. "There" for a bare name is a file of that name in a folder of the
+// library path (LD_LIBRARY_PATH, the loader's configured and standard
+// folders), even one the system's loader reports as not found, such as a file
+// without read permission. The clock (for the simulated meter) must outlive
+// the device.
 LoadResult LoadDevice(platform::Clock& clock,
                       const std::string& libraryPath = TOLVANE_VIZA_LIBRARY_NAME,
                       std::uint64_t simulatorSeed = SimulatedMeter::kDefaultSeed);

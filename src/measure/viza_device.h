@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/real48.h"
+#include "units/real48.h"
 
 namespace tolvane {
 

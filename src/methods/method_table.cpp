@@ -1,6 +1,5 @@
 #include "methods/method_table.h"
 
-
 namespace tolvane {
 
 std::string MethodItemText(const ConfigurationRecord& record, int slot) {

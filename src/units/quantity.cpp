@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "units/real48.h"
+
 namespace tolvane {
 
 namespace {
@@ -170,9 +172,10 @@ int DecimalsFor(double largest) {
 
 }  // namespace
 
-bool ParseRange(const AxisTexts& texts, std::span<const UnitRow> units, AxisScale& scale) {
+bool ParseRange(std::string_view minTyped, std::string_view maxTyped,
+                std::span<const UnitRow> units, AxisScale& scale) {
   // A bare number as minimum takes the unit of the maximum.
-  const std::string minText = Prepare(texts.MinText.View());
+  const std::string minText = Prepare(minTyped);
   std::optional<TypedQuantity> min;
   if (const std::optional<double> bare = ReadNumber(minText)) {
     min = TypedQuantity{*bare, std::nullopt};
@@ -181,7 +184,7 @@ bool ParseRange(const AxisTexts& texts, std::span<const UnitRow> units, AxisScal
   }
   if (!min) return false;
 
-  const std::optional<TypedQuantity> max = ReadWithUnit(Prepare(texts.MaxText.View()), units);
+  const std::optional<TypedQuantity> max = ReadWithUnit(Prepare(maxTyped), units);
   if (!max) return false;
   const UnitRow& display = units[*max->Unit];
 
@@ -202,12 +205,12 @@ bool ParseRange(const AxisTexts& texts, std::span<const UnitRow> units, AxisScal
   return true;
 }
 
-bool ParseTimeRange(const AxisTexts& texts, AxisScale& scale) {
-  return ParseRange(texts, TimeUnits(), scale);
+bool ParseTimeRange(std::string_view minText, std::string_view maxText, AxisScale& scale) {
+  return ParseRange(minText, maxText, TimeUnits(), scale);
 }
 
-bool ParseFrequencyRange(const AxisTexts& texts, AxisScale& scale) {
-  return ParseRange(texts, FrequencyUnits(), scale);
+bool ParseFrequencyRange(std::string_view minText, std::string_view maxText, AxisScale& scale) {
+  return ParseRange(minText, maxText, FrequencyUnits(), scale);
 }
 
 bool ParseFrequency(std::string_view text, double& hertz) {

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "data/records.h"
-
 // Quantities as the user types and reads them: a number with a decimal unit
 // such as "100 s" or "20 MHz". Texts are parsed into values in base units
 // (seconds, hertz); every readout is written by FormatNumber.
@@ -21,9 +19,9 @@ struct UnitRow {
 std::span<const UnitRow> TimeUnits();
 std::span<const UnitRow> FrequencyUnits();
 
-// The parsed form of an AxisTexts: limits in base units and the display unit
-// and decimals that every readout of the axis uses. Values are doubles that
-// the 6-byte real can hold exactly.
+// The parsed form of an axis's two texts (minimum and maximum): limits in base
+// units and the display unit and decimals that every readout of the axis uses. Values are doubles
+// that the 6-byte real can hold exactly.
 struct AxisScale {
   double Min = 0;
   double Max = 0;
@@ -39,15 +37,13 @@ struct AxisScale {
 std::optional<double> ReadNumber(std::string_view text);
 
 // All three parsers write their output only when they return true. Blanks
-// are dropped anywhere, and only the first 20 characters of a text count, as
-// a stored quantity holds no more.
-bool ParseRange(const AxisTexts& texts, std::span<const UnitRow> units, AxisScale& scale);
-bool ParseTimeRange(const AxisTexts& texts, AxisScale& scale);
-bool ParseFrequencyRange(const AxisTexts& texts, AxisScale& scale);
+// are dropped anywhere, and only the characters before a zero and within the
+// first 20 count, as a stored quantity holds no more.
+bool ParseRange(std::string_view minText, std::string_view maxText, std::span<const UnitRow> units,
+                AxisScale& scale);
+bool ParseTimeRange(std::string_view minText, std::string_view maxText, AxisScale& scale);
+bool ParseFrequencyRange(std::string_view minText, std::string_view maxText, AxisScale& scale);
 bool ParseFrequency(std::string_view text, double& hertz);
-inline bool ParseFrequency(const QuantityText& text, double& hertz) {
-  return ParseFrequency(text.View(), hertz);
-}
 
 // Fixed-point text with exactly `decimals` digits after the point (at most
 // 18), padded on the left to `width`; halves are rounded away from zero after

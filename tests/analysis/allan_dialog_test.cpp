@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "analysis/stability_report.h"
-#include "data/temp_folder.h"
+#include "support/temp_folder.h"
 #include "resources/analysis_dialogs.h"
 #include "support/headless_host.h"
 

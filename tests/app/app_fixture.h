@@ -6,15 +6,17 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
-#include "measure/fake_clock.h"
-#include "measure/scripted_meter.h"
 #include "resources/main_resources.h"
+#include "support/axis_builder.h"
+#include "support/fake_clock.h"
+#include "support/fake_system.h"
 #include "support/headless_host.h"
+#include "support/scripted_meter.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 inline void PrintTo(RunState state, std::ostream* os) { *os << RunStateName(state); }
@@ -22,42 +24,25 @@ inline void PrintTo(RunState state, std::ostream* os) { *os << RunStateName(stat
 
 namespace tolvane::testing {
 
-// The system as the tests want it: a private folder as the current one, a
-// fixed date and time, and as much free space as the test says.
-class FakeSystem final : public platform::SystemServices {
- public:
-  platform::DateTime Now() override { return now; }
-  std::filesystem::path CurrentDirectory() override { return folder; }
-  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path&) override { return free; }
-
-  std::filesystem::path folder;
-  platform::DateTime now{2001, 3, 5, 9, 5, 7};
-  std::optional<std::uint64_t> free = std::uint64_t{1} << 30;
-};
-
 // A main window on a headless host, with a scripted meter and a clock the
 // test steps by hand.
 class AppTest : public ::testing::Test {
  protected:
-  AppTest() {
-    std::random_device rd;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tolvane-app-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(folder_);
-    system_.folder = folder_;
-  }
-  ~AppTest() override {
-    window_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  AppTest() { system_.folder = folder_; }
+  ~AppTest() override { window_.reset(); }
 
   void Start() {
     window_ = std::make_unique<MainWindow>(host_, MainWindowServices{meter_, clock_, system_});
     host_.Create();
     host_.SetAccelerators(resources::MainAccelerators());
   }
+  // The window system's first paint, and the message that waits for it.
+  void ShowWindow() {
+    host_.PaintIfPending();
+    host_.FireTimer(MainWindow::kMessageTimer);
+  }
   MainWindow& Window() { return *window_; }
+  Experiment& Current() { return window_->CurrentExperiment(); }
 
   // One tick with a ready reading after `seconds` of run time.
   void Tick(double reading, double seconds = 1.0) {
@@ -72,6 +57,11 @@ class AppTest : public ::testing::Test {
   }
 
   std::filesystem::path Path(const std::string& name) const { return folder_ / name; }
+  // Puts a configuration file into the start folder, for the next Start.
+  void StoreConfiguration(const ConfigurationRecord& record) const {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
+    WriteBytes(Path("tolvane.ini"), {bytes, sizeof record});
+  }
   platform::FileDialogResult Chosen(const std::string& name, int filterIndex = 1) const {
     return {true, Path(name).string(), name, folder_.string(), filterIndex};
   }
@@ -81,7 +71,8 @@ class AppTest : public ::testing::Test {
   }
   std::string Field(int id) const { return host_.ControlText(id); }
 
-  std::filesystem::path folder_;
+  TempFolder temp_;
+  const std::filesystem::path folder_ = temp_.Path();
   FakeClock clock_{1000};
   ScriptedMeter meter_;
   FakeSystem system_;

@@ -1,35 +1,33 @@
 // The configuration file: defaults, Config write, reading back, damaged files.
 #include "app/configuration.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "app/message_table.h"
 #include "app_fixture.h"
+#include "support/temp_folder.h"
 
 namespace tolvane::testing {
 namespace {
 
 using namespace resources;
 
-void WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary)
-      .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
-
 TEST_F(AppTest, StartWithoutAFileWritesNothingAndUsesTheDefaults) {
   Start();
   EXPECT_FALSE(std::filesystem::exists(Path("tolvane.ini")));
   EXPECT_TRUE(host_.Messages().empty());
   const ConfigurationRecord defaults = DefaultConfiguration();
-  EXPECT_EQ(std::memcmp(&Window().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)),
+  EXPECT_EQ(std::memcmp(&Current().Settings(), &defaults.Methods[0], sizeof(MeasurementSettings)),
             0);
   EXPECT_EQ(std::memcmp(&Window().Common(), &defaults.Common, sizeof(CommonSettings)), 0);
 }
 
 TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   Start();
-  Window().MutableSettings().Period = Real48(2.0);
-  Window().MutableSettings().Description.Assign("Quartz 7, oven on");
+  Current().SetPeriod(2.0);
+  Current().SetDescription("Quartz 7, oven on");
   const auto contexts = host_.Contexts().size();
   host_.ChooseMenu(CmConfigWrite);
   EXPECT_GT(host_.Contexts().size(), contexts);  // ends with a redraw
@@ -37,7 +35,7 @@ TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   const auto bytes = FileBytes("tolvane.ini");
   ASSERT_EQ(bytes.size(), 11572u);
   const ConfigurationRecord defaults = DefaultConfiguration();
-  EXPECT_EQ(std::memcmp(bytes.data(), &Window().Settings(), 1112), 0);
+  EXPECT_EQ(std::memcmp(bytes.data(), &Current().Settings(), 1112), 0);
   for (int i = 1; i < 10; ++i) {
     EXPECT_EQ(std::memcmp(bytes.data() + 1112 * i, &defaults.Methods[i], 1112), 0) << i;
   }
@@ -56,8 +54,8 @@ TEST_F(AppTest, ConfigWriteStoresTheCurrentSettingsInTheSelectedSlot) {
   window_.reset();
   host_ = HeadlessHost();
   Start();
-  EXPECT_EQ(Window().Settings().Description.View(), "Quartz 7, oven on");
-  EXPECT_EQ(Window().Settings().Period.ToDouble(), 2.0);
+  EXPECT_EQ(Current().Settings().Description.View(), "Quartz 7, oven on");
+  EXPECT_EQ(Current().Settings().Period.ToDouble(), 2.0);
 }
 
 TEST_F(AppTest, ConfigWriteGoesToTheStartFolderEvenAfterItChanges) {
@@ -71,13 +69,13 @@ TEST_F(AppTest, ConfigWriteGoesToTheStartFolderEvenAfterItChanges) {
 TEST_F(AppTest, ConfigWriteThatFailsSaysSoAndKeepsTheSettings) {
   Start();
   std::filesystem::create_directories(Path("tolvane.ini") / "in the way");
-  Window().MutableSettings().Period = Real48(3.0);
+  Current().SetPeriod(3.0);
   host_.ChooseMenu(CmConfigWrite);
   ASSERT_EQ(host_.Messages().size(), 1u);
   EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
   EXPECT_NE(host_.Messages()[0].text.find("could not be written"), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(Path("tolvane.ini")));
-  EXPECT_EQ(Window().Settings().Period.ToDouble(), 3.0);
+  EXPECT_EQ(Current().Settings().Period.ToDouble(), 3.0);
   // No temporary file is left behind.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder_)) ++entries;
@@ -96,6 +94,7 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
       {"empty", 0, -1, 0},
       {"last index out of range", 11572, 11330, 10},
       {"current index out of range", 11572, 11331, 200},
+      {"current index above the last", 11572, 11331, 3},  // one method stored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,12 +104,13 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
     std::memcpy(bytes.data(), &stored, sizeof stored);
     if (c.indexOffset >= 0) bytes[static_cast<std::size_t>(c.indexOffset)] = c.indexValue;
     bytes.resize(c.size);
-    WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+    WriteBytes(Path("tolvane.ini"), bytes);
 
     window_.reset();
     host_ = HeadlessHost();
     Start();
-    EXPECT_EQ(Window().Settings().Description.View(), "");
+    ShowWindow();
+    EXPECT_EQ(Current().Settings().Description.View(), "");
     ASSERT_EQ(host_.Messages().size(), 1u);
     EXPECT_EQ(host_.Messages()[0].caption, "Tolvane");
     EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
@@ -118,30 +118,50 @@ TEST_F(AppTest, DamagedConfigurationFilesGiveTheDefaultsAndOneMessage) {
   }
 }
 
+// The message about a damaged configuration comes over a drawn window: the
+// window system's first paint posts it, and it shows once that paint is done.
+TEST_F(AppTest, TheConfigurationMessageComesAfterTheFirstPaint) {
+  WriteBytes(Path("tolvane.ini"), std::vector<std::uint8_t>(100, 0));
+  Start();
+  EXPECT_TRUE(host_.Messages().empty());
+  host_.PaintIfPending();
+  ASSERT_EQ(host_.PaintCount(), 1);
+  EXPECT_TRUE(host_.Messages().empty());  // not from inside the paint
+  ASSERT_TRUE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  host_.FireTimer(MainWindow::kMessageTimer);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_NE(host_.Messages()[0].text.find("tolvane.ini was not used"), std::string::npos);
+  // Shown once: later paints post nothing.
+  EXPECT_FALSE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  host_.Resize({700, 500});
+  host_.PaintIfPending();
+  EXPECT_FALSE(host_.TimerInterval(MainWindow::kMessageTimer).has_value());
+  EXPECT_EQ(host_.Messages().size(), 1u);
+}
+
 TEST_F(AppTest, BytesBeyondTheRecordAreIgnored) {
   ConfigurationRecord stored = DefaultConfiguration();
   stored.Methods[0].Description.Assign("long file");
   std::vector<std::uint8_t> bytes(sizeof stored + 100, 0xEE);
   std::memcpy(bytes.data(), &stored, sizeof stored);
-  WriteBytes(Path("tolvane.ini"), bytes.data(), bytes.size());
+  WriteBytes(Path("tolvane.ini"), bytes);
   Start();
   EXPECT_TRUE(host_.Messages().empty());
-  EXPECT_EQ(Window().Settings().Description.View(), "long file");
+  EXPECT_EQ(Current().Settings().Description.View(), "long file");
 }
 
 // Texts a very narrow zoom can store: both limits equal. The window falls back
 // to the default texts of that axis and draws.
 TEST_F(AppTest, StoredAxisTextsThatDoNotParseFallBackToTheDefaults) {
   ConfigurationRecord stored = DefaultConfiguration();
-  stored.Methods[0].TimeTexts.MinText.Assign("5 s");
-  stored.Methods[0].TimeTexts.MaxText.Assign("5 s");
+  stored.Methods[0].TimeTexts = Texts("5 s", "5 s");
   stored.Methods[0].FrequencyTexts.MaxText.Assign("20");  // no unit
-  WriteBytes(Path("tolvane.ini"), &stored, sizeof stored);
+  StoreConfiguration(stored);
   Start();
-  EXPECT_EQ(Window().Settings().TimeTexts.MaxText.View(), "100 s");
-  EXPECT_EQ(Window().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
-  EXPECT_EQ(Window().TimeScale().Max, 100);
-  EXPECT_EQ(Window().FrequencyScale().Max, 20e6);
+  EXPECT_EQ(Current().Settings().TimeTexts.MaxText.View(), "100 s");
+  EXPECT_EQ(Current().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
+  EXPECT_EQ(Current().TimeScale().Max, 100);
+  EXPECT_EQ(Current().FrequencyScale().Max, 20e6);
   host_.PaintIfPending();
   EXPECT_DOUBLE_EQ(Window().Mapping().XScale, RoundToReal48(5.2));
 }
@@ -174,6 +194,33 @@ TEST_F(AppTest, ShowMessageReturnsTheAnswerAndZeroForUnknownNumbers) {
   EXPECT_TRUE(host_.Messages().empty());
   host_.AnswerMessage(platform::Answer::No);
   EXPECT_EQ(Window().ShowMessage(2), platform::Answer::No);
+}
+
+// A configuration file that is no file: a named pipe without a writer would
+// hold the start up for ever, and a device that never ends would pass for a
+// record of zeros. Both are refused at once, with the reason.
+TEST(ConfigurationFile, NamedPipeOrDeviceIsRefusedAtOnce) {
+  const struct {
+    const char* name;
+    const char* problemHas;
+  } cases[] = {{"pipe", "named pipe"}, {"link to /dev/zero", "device"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::filesystem::path path = folder / kConfigurationFileName;
+    if (std::string(c.name) == "pipe") {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", path);
+    }
+    LoadedConfiguration loaded;
+    EXPECT_TRUE(
+        ReturnsWithoutAWriter(path, [&] { loaded = LoadConfigurationFile(folder.Path()); }));
+    EXPECT_FALSE(loaded.fromFile);
+    EXPECT_NE(loaded.problem.find(c.problemHas), std::string::npos) << loaded.problem;
+    const ConfigurationRecord defaults = DefaultConfiguration();
+    EXPECT_EQ(std::memcmp(&loaded.record, &defaults, sizeof defaults), 0);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <sstream>
 
 #include "app_fixture.h"
-#include "data/experiment.h"
+#include "data/experiment_file.h"
+#include "data/text_export.h"
 #include "file_tool/file_tool.h"
 
 namespace tolvane::testing {
@@ -34,16 +35,16 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
   ASSERT_EQ(dialog.filters.size(), 2u);
   EXPECT_EQ(dialog.filters[0].description, "Experiment data (*.tvd)");
   EXPECT_EQ(dialog.filters[1].description, "Text file data    (*.txt)");
-  EXPECT_EQ(dialog.defaultExtension, "tvd");
+  EXPECT_EQ(dialog.defaultExtension, "");  // the program adds the chosen type's
   EXPECT_TRUE(dialog.confirmOverwrite);
   EXPECT_EQ(dialog.initialName, "");  // untitled
 
   const auto bytes = FileBytes("run1.tvd");
   EXPECT_EQ(bytes.size(), 1122u + 14 * 3);
   EXPECT_EQ(host_.Caption(), "Tolvane - [run1.tvd]");
-  EXPECT_FALSE(Window().IsModified());
-  EXPECT_FALSE(Window().IsUntitled());
-  EXPECT_EQ(Window().FileTitle(), "run1.tvd");
+  EXPECT_FALSE(Current().IsModified());
+  EXPECT_FALSE(Current().IsUntitled());
+  EXPECT_EQ(Current().FileTitle(), "run1.tvd");
   EXPECT_EQ(host_.Cursors(), (std::vector<platform::CursorShape>{platform::CursorShape::Hourglass,
                                                                  platform::CursorShape::Arrow}));
 
@@ -59,12 +60,12 @@ TEST_F(FilesTest, SaveAsWritesTheExperimentAndBindsIt) {
 
 TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   Start();
-  Window().MutableSettings().Description.Assign("first method");
+  Current().SetDescription("first method");
   host_.AnswerDialog(TypeAndPressOk(101, "Second"));
   host_.ChooseMenu(CmInsertMethod);
-  Window().MutableSettings().TimeTexts.MaxText.Assign("50 s");
+  ASSERT_TRUE(Current().SetTimeTexts(Texts("0", "50 s")));
   RecordAndSave(5, "data.tvd");
-  const auto saved = Window().Settings();
+  const auto saved = Current().Settings();
 
   // A new program start with the same two methods opens the file.
   host_ = HeadlessHost();
@@ -74,12 +75,12 @@ TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   host_.ChooseMenu(CmInsertMethod);
   OpenFile("data.tvd");
 
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 5);
-  EXPECT_EQ(std::memcmp(&Window().Settings(), &saved, sizeof saved), 0);
-  EXPECT_EQ(Window().TimeScale().Max, 50);
+  EXPECT_EQ(Current().Points().Count(), 5);
+  EXPECT_EQ(std::memcmp(&Current().Settings(), &saved, sizeof saved), 0);
+  EXPECT_EQ(Current().TimeScale().Max, 50);
   EXPECT_EQ(host_.Caption(), "Tolvane - [data.tvd]");
-  EXPECT_FALSE(Window().IsUntitled());
-  EXPECT_FALSE(Window().IsModified());
+  EXPECT_FALSE(Current().IsUntitled());
+  EXPECT_FALSE(Current().IsModified());
   // The method numbered 0 carries the check mark while the file's settings show.
   EXPECT_TRUE(host_.IsMenuItemChecked(518));
   EXPECT_FALSE(host_.IsMenuItemChecked(519));
@@ -92,13 +93,42 @@ TEST_F(FilesTest, OpenReadsTheFileAndChecksTheOldestMethod) {
   EXPECT_EQ(Window().State(), RunState::Stopped);
 }
 
+// A file may store a collection with no room left. Its capacity holds while
+// that experiment is shown; New and Run start the collection afresh.
+TEST_F(FilesTest, AStoredCapacityDoesNotReachTheNextRun) {
+  Points full(3, 0);
+  full.Append(MeasurementPoint(1.0, 10e6));
+  full.Append(MeasurementPoint(2.0, 10e6));
+  WriteBytes(Path("full.tvd"), WriteExperiment(full, DefaultMeasurementSettings()));
+  const struct {
+    const char* name;
+    bool newFirst;
+  } cases[] = {{"New, then Run", true}, {"Run", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.reset();
+    host_ = HeadlessHost();
+    Start();
+    OpenFile("full.tvd");
+    ASSERT_EQ(Current().Points().Count(), 2);
+    EXPECT_EQ(Current().Points().Capacity(), 3);
+    if (c.newFirst) host_.ChooseMenu(CmNew);
+    Record(5);
+    EXPECT_EQ(Current().Points().Count(), 5);
+    EXPECT_EQ(Window().State(), RunState::Measuring);
+    EXPECT_EQ(Current().Points().Capacity(), Points::kDefaultCapacity);
+    EXPECT_EQ(Current().Points().GrowthStep(), 0);
+    host_.ClickButton(CmStop);  // gives the meter back for the next case
+  }
+}
+
 TEST_F(FilesTest, CancelledOpenLeavesTheExperimentCleared) {
   Start();
   RecordAndSave(2, "a.tvd");
   host_.AnswerFileDialog({false, "", "", folder_.string(), 1});
   host_.ChooseMenu(CmOpen);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_EQ(Current().Points().Count(), 0);
+  EXPECT_TRUE(Current().IsUntitled());
   EXPECT_EQ(host_.Caption(), "Tolvane");
   EXPECT_EQ(Window().Common().LastDirectory.View(), folder_.string().substr(0, 67));
 }
@@ -115,13 +145,11 @@ TEST_F(FilesTest, DamagedFilesAreRefusedWithoutHarm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(Path(c.name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(c.bytes.data()),
-               static_cast<std::streamsize>(c.bytes.size()));
+    WriteBytes(Path(c.name), c.bytes);
     const auto messages = host_.Messages().size();
     OpenFile(c.name);
-    EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
-    EXPECT_TRUE(Window().IsUntitled());
+    EXPECT_EQ(Current().Points().Count(), 0);
+    EXPECT_TRUE(Current().IsUntitled());
     EXPECT_EQ(host_.Caption(), "Tolvane");
     EXPECT_EQ(Field(FieldState), "");
     ASSERT_EQ(host_.Messages().size(), messages + 1);
@@ -136,7 +164,7 @@ TEST_F(FilesTest, ReadOnlyFilesOpen) {
   RecordAndSave(4, "ro.tvd");
   std::filesystem::permissions(Path("ro.tvd"), std::filesystem::perms::owner_read);
   OpenFile("ro.tvd");
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
+  EXPECT_EQ(Current().Points().Count(), 4);
 }
 
 TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
@@ -148,12 +176,41 @@ TEST_F(FilesTest, FullDiskRefusesTheWriteAndChangesNothing) {
   host_.ChooseMenu(CmSaveAs);
   EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
   EXPECT_FALSE(std::filesystem::exists(Path("full.tvd")));
-  EXPECT_TRUE(Window().IsModified());
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
   system_.free.reset();  // unknown counts as full
   host_.AnswerFileDialog(Chosen("full.tvd"));
   host_.ChooseMenu(CmSaveAs);
   EXPECT_EQ(host_.Messages().back().text, "Cannot write. Full disk.");
+}
+
+// A folder that does not exist is no full disk: the message names it, and
+// the folder is neither offered by the next dialog nor stored by Config write.
+TEST_F(FilesTest, AMissingFolderIsNamedAndNotRemembered) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  const std::filesystem::path missing = Path("nosuchdir");
+  host_.AnswerFileDialog({true, (missing / "x").string(), "x", missing.string(), 1});
+  host_.PressKey(platform::Key::F3);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  const std::string& text = host_.Messages()[0].text;
+  EXPECT_NE(text.find(missing.string()), std::string::npos) << text;
+  EXPECT_NE(text.find("does not exist"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Full disk"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
+
+  EXPECT_EQ(Window().Common().LastDirectory.View(), "");
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmSaveAs);
+  EXPECT_EQ(host_.FileDialogs().back().initialFolder, "");
+  host_.ChooseMenu(CmConfigWrite);
+  const auto stored = FileBytes("tolvane.ini");
+  ASSERT_EQ(stored.size(), sizeof(ConfigurationRecord));
+  EXPECT_EQ(stored[offsetof(ConfigurationRecord, Common) + offsetof(CommonSettings, LastDirectory)],
+            0);
 }
 
 // A write that fails after the space check keeps the old file and the
@@ -165,8 +222,8 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndTheExperimentUnsaved) {
   host_.ClickButton(CmStop);
   host_.AnswerFileDialog(Chosen("blocked.tvd"));
   host_.ChooseMenu(CmSaveAs);
-  EXPECT_TRUE(Window().IsModified());
-  EXPECT_TRUE(Window().IsUntitled());
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
   EXPECT_EQ(host_.Caption(), "Tolvane");
   EXPECT_NE(host_.Messages().back().text.find("could not be saved"), std::string::npos);
 }
@@ -180,13 +237,13 @@ TEST_F(FilesTest, ConfirmDiscardAnswersNoWhenTheSaveDidNotHappen) {
   host_.AnswerMessage(Answer::Yes);
   host_.AnswerFileDialog({false, "", "", "", 1});  // Save as cancelled
   host_.ChooseMenu(CmNew);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 3);
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Points().Count(), 3);
+  EXPECT_TRUE(Current().IsModified());
 
   host_.AnswerMessage(Answer::Yes);
   host_.AnswerFileDialog(Chosen("kept.tvd"));
   host_.ChooseMenu(CmNew);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  EXPECT_EQ(Current().Points().Count(), 0);
   EXPECT_EQ(FileBytes("kept.tvd").size(), 1122u + 14 * 3);
   EXPECT_TRUE(host_.ScriptUsed());
 }
@@ -198,12 +255,12 @@ TEST_F(FilesTest, TextExportLeavesTheExperimentAsItWas) {
   host_.ChooseMenu(CmSaveAs);
   const auto text = FileBytes("exp.txt");
   const std::string expected =
-      ExportText(Window().ExperimentPoints(), Window().Settings(), Window().TimeScale(),
-                 Window().FrequencyScale(), Window().BaseFrequency());
+      ExportText(Current().Points(), Current().Settings(), Current().TimeScale(),
+                 Current().FrequencyScale(), Current().BaseFrequency());
   EXPECT_EQ(std::string(text.begin(), text.end()), expected);
-  EXPECT_EQ(Window().FileTitle(), "exp.tvd");
+  EXPECT_EQ(Current().FileTitle(), "exp.tvd");
   EXPECT_EQ(host_.Caption(), "Tolvane - [exp.tvd]");
-  EXPECT_FALSE(Window().IsUntitled());
+  EXPECT_FALSE(Current().IsUntitled());
 
   // The next Save writes the experiment under its own name, and Save as offers
   // the text type chosen last.
@@ -213,6 +270,123 @@ TEST_F(FilesTest, TextExportLeavesTheExperimentAsItWas) {
   host_.AnswerFileDialog({});
   host_.ChooseMenu(CmSaveAs);
   EXPECT_EQ(host_.FileDialogs().back().filterIndex, 2);
+}
+
+// Save as writes what the name says: .tvd an experiment and .txt a text,
+// whatever type is chosen; a name without an extension gets the one of the
+// type chosen. The experiment starts out saved as victim.tvd, and the text
+// type remembered from an export must not turn that file into text.
+TEST_F(FilesTest, TheNameDecidesWhatSaveAsWrites) {
+  const struct {
+    int type;  // chosen in the dialog: 1 experiment data, 2 text
+    const char* typed;
+    const char* written;
+    bool experiment;  // else text
+  } cases[] = {
+      {2, "victim.txt", "victim.txt", false},
+      {2, "victim.tvd", "victim.tvd", true},
+      {1, "a.tvd", "a.tvd", true},
+      {2, "b.tvd", "b.tvd", true},
+      {1, "c.txt", "c.txt", false},
+      {2, "d.txt", "d.txt", false},
+      {1, "e", "e.tvd", true},
+      {2, "second run", "second run.txt", false},
+      {1, "f.TXT", "f.TXT", false},
+      {1, "g.dat", "g.dat", true},
+      {2, "h.dat", "h.dat", false},
+  };
+  Start();
+  RecordAndSave(2, "victim.tvd");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto dialogs = host_.FileDialogs().size();
+    host_.AnswerFileDialog(Chosen(c.typed, c.type));
+    host_.ChooseMenu(CmSaveAs);
+    ASSERT_EQ(host_.FileDialogs().size(), dialogs + 1);
+    // The program adds the extension: the dialog cannot know the rule.
+    EXPECT_EQ(host_.FileDialogs().back().defaultExtension, "");
+    const auto bytes = FileBytes(c.written);
+    if (c.experiment) {
+      EXPECT_EQ(bytes.size(), 1122u + 14 * 2);
+      EXPECT_EQ(Current().FileTitle(), c.written);
+    } else {
+      EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 9)),
+                "Tolvane\r\n");
+    }
+    if (std::string(c.typed) != c.written) {
+      EXPECT_FALSE(std::filesystem::exists(Path(c.typed)));
+    }
+  }
+  EXPECT_TRUE(host_.Messages().empty());
+
+  // A name given its extension by the program may name a file that the
+  // dialog did not ask about: the program asks.
+  host_.AnswerMessage(Answer::No);
+  host_.AnswerFileDialog(Chosen("second run", 2));
+  const auto before = FileBytes("second run.txt");
+  Current().SetDescription("changed");
+  host_.ChooseMenu(CmSaveAs);
+  ASSERT_EQ(host_.Messages().size(), 1u);
+  EXPECT_NE(host_.Messages()[0].text.find("second run.txt already exists"), std::string::npos);
+  EXPECT_EQ(FileBytes("second run.txt"), before);
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog(Chosen("second run", 2));
+  host_.ChooseMenu(CmSaveAs);
+  const auto after = FileBytes("second run.txt");
+  EXPECT_NE(std::string(after.begin(), after.end()).find("changed"), std::string::npos);
+  EXPECT_TRUE(host_.ScriptUsed());
+}
+
+// F3 saves the experiment: after an export its dialog still opens on the
+// experiment type, and a bare name becomes an experiment file.
+TEST_F(FilesTest, SaveAfterAnExportWritesTheExperiment) {
+  Start();
+  Record(2);
+  host_.ClickButton(CmStop);
+  host_.AnswerFileDialog(Chosen("first.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  ASSERT_TRUE(Current().IsUntitled());
+  host_.AnswerFileDialog(Chosen("second run", 1));  // the type offered is kept
+  host_.PressKey(platform::Key::F3);
+  EXPECT_EQ(host_.FileDialogs().back().filterIndex, 1);
+  EXPECT_EQ(FileBytes("second run.tvd").size(), 1122u + 14 * 2);
+  EXPECT_EQ(Current().FileTitle(), "second run.tvd");
+  EXPECT_FALSE(Current().IsModified());
+  // Yes to "Save the file?" on a new run after the export opens on it too.
+  host_.AnswerFileDialog(Chosen("x.txt", 2));
+  host_.ChooseMenu(CmSaveAs);
+  Record(1);
+  host_.ClickButton(CmStop);
+  host_.AnswerMessage(Answer::Yes);
+  host_.AnswerFileDialog({});
+  host_.ChooseMenu(CmNew);
+  EXPECT_EQ(host_.FileDialogs().back().filterIndex, 1);
+}
+
+// A text export onto the experiment's own file would lose the experiment: an
+// old file named .txt, opened and so bound, is refused as a target.
+TEST_F(FilesTest, TextExportOntoTheBoundFileIsRefused) {
+  Start();
+  RecordAndSave(2, "old.tvd");
+  std::filesystem::rename(Path("old.tvd"), Path("old.txt"));
+  OpenFile("old.txt");
+  ASSERT_EQ(Current().FileTitle(), "old.txt");
+  const auto stored = FileBytes("old.txt");
+  const struct {
+    int type;
+    std::string typed;
+  } cases[] = {{2, "old.txt"}, {1, "old.txt"}, {2, "old"}, {2, "./old.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const auto messages = host_.Messages().size();
+    host_.AnswerFileDialog(Chosen(c.typed, c.type));
+    host_.ChooseMenu(CmSaveAs);
+    ASSERT_EQ(host_.Messages().size(), messages + 1);
+    EXPECT_NE(host_.Messages().back().text.find("old.txt"), std::string::npos);
+    EXPECT_EQ(FileBytes("old.txt"), stored);
+    EXPECT_EQ(Current().FileTitle(), "old.txt");
+  }
+  EXPECT_TRUE(host_.ScriptUsed());
 }
 
 TEST_F(FilesTest, TextExportOnAFullDiskWritesNothing) {
@@ -235,8 +409,8 @@ TEST_F(FilesTest, SaveDuringARunIncludesThePointsSoFarAndGoesOn) {
   EXPECT_EQ(FileBytes("live.tvd").size(), 1122u + 14 * 3);
   EXPECT_EQ(Field(FieldState), "Measuring");
   Tick(10e6);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 4);
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Points().Count(), 4);
+  EXPECT_TRUE(Current().IsModified());
 }
 
 }  // namespace
@@ -249,11 +423,9 @@ namespace {
 // file the program wrote.
 TEST_F(FilesTest, FileToolExportEqualsTheProgramsTextExport) {
   ConfigurationRecord config = DefaultConfiguration();
-  config.Methods[0].FrequencyTexts.MinText.Assign("-5");
-  config.Methods[0].FrequencyTexts.MaxText.Assign("5 kHz");
+  config.Methods[0].FrequencyTexts = Texts("-5", "5 kHz");
   config.Methods[0].BaseFrequencyText.Assign("10 MHz");
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
   for (int i = 0; i < 25; ++i) Tick(10e6 + 37.25 * i, 0.5);

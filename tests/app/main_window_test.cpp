@@ -168,23 +168,23 @@ TEST_F(AppTest, NewWithUnsavedPointsAnsweredCancelKeepsEverything) {
   ASSERT_EQ(host_.Messages().size(), 1u);
   EXPECT_EQ(host_.Messages()[0].text, "Data not saved. Save the file?");
   EXPECT_EQ(host_.Messages()[0].buttons, platform::MessageButtons::YesNoCancel);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 3);
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Points().Count(), 3);
+  EXPECT_TRUE(Current().IsModified());
 }
 
 TEST_F(AppTest, NewAnsweredNoClearsAndKeepsTheOtherAxisTexts) {
   Start();
-  Window().MutableSettings().TimeTexts.MinText.Assign("10 s");
+  ASSERT_TRUE(Current().SetTimeTexts(Texts("10 s", "100 s")));
   Record(2);
-  Window().MutableSettings().TimeTexts.MinText.Assign("10 s");
+  ASSERT_TRUE(Current().SetTimeTexts(Texts("10 s", "100 s")));
   host_.AnswerMessage(Answer::No);
   host_.ChooseMenu(CmNew);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
-  EXPECT_FALSE(Window().IsModified());
-  EXPECT_TRUE(Window().IsUntitled());
-  EXPECT_EQ(Window().Settings().TimeTexts.MinText.View(), "0");
-  EXPECT_EQ(Window().Settings().TimeTexts.MaxText.View(), "100 s");
-  EXPECT_EQ(Window().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
+  EXPECT_EQ(Current().Points().Count(), 0);
+  EXPECT_FALSE(Current().IsModified());
+  EXPECT_TRUE(Current().IsUntitled());
+  EXPECT_EQ(Current().Settings().TimeTexts.MinText.View(), "0");
+  EXPECT_EQ(Current().Settings().TimeTexts.MaxText.View(), "100 s");
+  EXPECT_EQ(Current().Settings().FrequencyTexts.MaxText.View(), "20 MHz");
   EXPECT_EQ(host_.Caption(), "Tolvane");
   EXPECT_EQ(Field(FieldCount), "");
 }
@@ -195,9 +195,9 @@ TEST_F(AppTest, ClosingWithUnsavedPointsAnsweredCancelLeavesTheWindowUsable) {
   host_.AnswerMessage(Answer::Cancel);
   host_.RequestClose();
   EXPECT_FALSE(host_.Destroyed());
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 2);
+  EXPECT_EQ(Current().Points().Count(), 2);
   Tick(10e6);  // still measuring and recording
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 3);
+  EXPECT_EQ(Current().Points().Count(), 3);
 }
 
 TEST_F(AppTest, ExitDuringARunStopsItBeforeTheWindowGoes) {

@@ -21,7 +21,7 @@ class MethodsTest : public AppTest {
     return items;
   }
   void Insert(const std::string& name, const std::string& description) {
-    Window().MutableSettings().Description.Assign(description);
+    Current().SetDescription(description);
     host_.AnswerDialog(TypeAndPressOk(kMethodEditId, name));
     host_.ChooseMenu(CmInsertMethod);
   }
@@ -44,7 +44,7 @@ TEST_F(MethodsTest, InsertingGivesTheNewMethodTheNextNumberAndTheCheckMark) {
   // Choosing a method loads all its settings and redraws with empty fields.
   host_.SetControlText(FieldTime, "1.0 s");
   host_.ChooseMenu(518);
-  EXPECT_EQ(Window().Settings().Description.View(), "settings of A");
+  EXPECT_EQ(Current().Settings().Description.View(), "settings of A");
   EXPECT_EQ(Items(), (std::vector<std::string>{"517 &0 - Standard", "518 &1 - A *", "519 &2 - B"}));
   EXPECT_EQ(Field(FieldTime), "");
 }
@@ -71,14 +71,14 @@ TEST_F(MethodsTest, DeletingKeepsTheSelectionOnItsSlot) {
     window_.reset();
     host_ = HeadlessHost();
     Start();
-    Window().MutableSettings().Description.Assign("standard");
+    Current().SetDescription("standard");
     host_.ChooseMenu(CmConfigWrite);  // Standard keeps its description
     Insert("A", "settings of A");
     Insert("B", "settings of B");
     host_.ChooseMenu(c.selectCommand);
     Delete(c.typed);
     EXPECT_EQ(Items(), c.items);
-    EXPECT_EQ(Window().Settings().Description.View(), c.current);
+    EXPECT_EQ(Current().Settings().Description.View(), c.current);
     std::filesystem::remove(Path("tolvane.ini"));
   }
 }
@@ -125,12 +125,11 @@ TEST_F(MethodsTest, StoredMethodsAppearInTheMenuAtStart) {
   stored.MethodNames[1].Assign("Middle");
   stored.MethodNames[2].Assign("Oldest");
   stored.Methods[1].Description.Assign("middle");
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&stored), sizeof stored);
+  StoreConfiguration(stored);
   Start();
   EXPECT_EQ(Items(),
             (std::vector<std::string>{"517 &0 - Oldest", "518 &1 - Middle *", "519 &2 - Newest"}));
-  EXPECT_EQ(Window().Settings().Description.View(), "middle");
+  EXPECT_EQ(Current().Settings().Description.View(), "middle");
 }
 
 }  // namespace

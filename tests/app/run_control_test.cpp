@@ -21,14 +21,14 @@ TEST_F(AppTest, RunClaimsArmsAndRecordsOnePointPerReading) {
             (std::vector<std::string>{"DeviceReady", "DeviceUserName", "DeviceSetUser(Tolvane)",
                                       "DeviceSelectInput(1)", "DeviceSetMeasurement(102,1)",
                                       "DeviceStart"}));
-  EXPECT_EQ(Window().Settings().Description.View(), "Date & time:  2001.03.05  &  9:05:07");
-  EXPECT_TRUE(Window().IsModified());
+  EXPECT_EQ(Current().Settings().Description.View(), "Date & time:  2001.03.05  &  9:05:07");
+  EXPECT_TRUE(Current().IsModified());
 
   meter_.ClearCalls();
   Tick(10.25e6, 1.0);
-  ASSERT_EQ(Window().ExperimentPoints().Count(), 1);
-  EXPECT_DOUBLE_EQ(Window().ExperimentPoints().At(0).Time.ToDouble(), 1.0);
-  EXPECT_DOUBLE_EQ(Window().ExperimentPoints().At(0).Frequency.ToDouble(), 10.25e6);
+  ASSERT_EQ(Current().Points().Count(), 1);
+  EXPECT_DOUBLE_EQ(Current().Points().At(0).Time.ToDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(Current().Points().At(0).Frequency.ToDouble(), 10.25e6);
   EXPECT_EQ(Field(FieldTime), "1.0 s");
   EXPECT_EQ(Field(FieldFrequency), "10.250000 MHz");
   EXPECT_EQ(Field(FieldCount), "1");
@@ -40,10 +40,10 @@ TEST_F(AppTest, RunClaimsArmsAndRecordsOnePointPerReading) {
   // A tick without a ready reading changes nothing.
   clock_.AdvanceSeconds(1);
   host_.FireTimer(0);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 1);
+  EXPECT_EQ(Current().Points().Count(), 1);
   // R while measuring changes nothing.
   host_.PressKey(Key::R);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 1);
+  EXPECT_EQ(Current().Points().Count(), 1);
   EXPECT_TRUE(host_.Messages().empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(AppTest, PauseHoldsTheRunClock) {
   EXPECT_EQ(Field(FieldCount), "");
   // Readings while paused are shown, not recorded.
   Tick(10.5e6, 5);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 10);
+  EXPECT_EQ(Current().Points().Count(), 10);
   EXPECT_EQ(Field(FieldFrequency), "10.500000 MHz");
   EXPECT_EQ(Field(FieldTime), "10.0 s");
 
@@ -101,8 +101,8 @@ TEST_F(AppTest, PauseHoldsTheRunClock) {
   EXPECT_EQ(Window().State(), RunState::Measuring);
   EXPECT_EQ(host_.TimerInterval(0), 1000u);
   Tick(10e6);
-  ASSERT_EQ(Window().ExperimentPoints().Count(), 11);
-  EXPECT_NEAR(Window().ExperimentPoints().At(10).Time.ToDouble(), 11.0, 1e-6);
+  ASSERT_EQ(Current().Points().Count(), 11);
+  EXPECT_NEAR(Current().Points().At(10).Time.ToDouble(), 11.0, 1e-6);
 }
 
 TEST_F(AppTest, PauseFromStoppedWatchesWithoutRecording) {
@@ -115,7 +115,7 @@ TEST_F(AppTest, PauseFromStoppedWatchesWithoutRecording) {
   EXPECT_EQ(meter_.CountCalls("DeviceStart"), 0u);  // watching arms nothing
   Tick(5e6);
   EXPECT_EQ(Field(FieldFrequency), "5.000000 MHz");
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 0);
+  EXPECT_EQ(Current().Points().Count(), 0);
   host_.ClickButton(CmStop);
   EXPECT_EQ(Window().State(), RunState::Stopped);
   EXPECT_FALSE(Window().IsDeviceClaimed());
@@ -137,8 +137,8 @@ TEST_F(AppTest, ContinueNeedsUnsavedPointsAndLeavesTheStoppedIntervalOut) {
   EXPECT_EQ(Window().State(), RunState::Measuring);
   EXPECT_EQ(meter_.CountCalls("DeviceStart"), 4u);  // Continue arms nothing
   Tick(10e6);
-  ASSERT_EQ(Window().ExperimentPoints().Count(), 4);
-  EXPECT_NEAR(Window().ExperimentPoints().At(3).Time.ToDouble(), 4.0, 1e-6);
+  ASSERT_EQ(Current().Points().Count(), 4);
+  EXPECT_NEAR(Current().Points().At(3).Time.ToDouble(), 4.0, 1e-6);
   // The curve is not joined across the stop: the new point starts with a move.
   EXPECT_EQ(host_.Contexts().back()->Calls().back().op, Op::MoveTo);
 }
@@ -152,7 +152,7 @@ TEST_F(AppTest, RunAnsweredCancelKeepsThePointsAndEndsWatching) {
   host_.AnswerMessage(Answer::Cancel);
   host_.ClickButton(CmRun);
   EXPECT_EQ(Window().State(), RunState::Stopped);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 2);
+  EXPECT_EQ(Current().Points().Count(), 2);
   EXPECT_FALSE(Window().IsDeviceClaimed());
 }
 
@@ -182,13 +182,12 @@ TEST_F(AppTest, ClaimingAnswersTheTwoDeviceMessages) {
 TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   ConfigurationRecord config = DefaultConfiguration();
   config.Common.Damping = Real48(5.0);
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
-  const double a = std::exp(-0.2);
-  EXPECT_DOUBLE_EQ(Window().DampingFactor(), a);
-  EXPECT_DOUBLE_EQ(Window().InputWeight(), 1 - a);
+  const double a = RoundToReal48(std::exp(-0.2));
+  EXPECT_EQ(Window().Filter().DampingFactor(), a);
+  EXPECT_EQ(Window().Filter().InputWeight(), RoundToReal48(1 - a));
   Tick(1000);
   host_.ClickButton(CmPause);
   Tick(2000);
@@ -197,8 +196,82 @@ TEST_F(AppTest, DampingFiltersEveryReadingAlsoWhilePaused) {
   const double f1 = (1 - a) * 1000;
   const double f2 = a * f1 + (1 - a) * 2000;
   const double f3 = a * f2 + (1 - a) * 3000;
-  ASSERT_EQ(Window().ExperimentPoints().Count(), 2);
-  EXPECT_NEAR(Window().ExperimentPoints().At(1).Frequency.ToDouble(), f3, 1e-6);
+  ASSERT_EQ(Current().Points().Count(), 2);
+  EXPECT_NEAR(Current().Points().At(1).Frequency.ToDouble(), f3, 1e-6);
+}
+
+// The filter's three values are 6-byte reals, stored back after every step,
+// so that the recorded frequencies are those of the original arithmetic.
+TEST_F(AppTest, ADampedRunRecordsTheFrequenciesOfSixByteArithmetic) {
+  ConfigurationRecord config = DefaultConfiguration();
+  config.Common.Damping = Real48(7.0);
+  config.Methods[0].Period = Real48(0.5);
+  StoreConfiguration(config);
+  Start();
+  host_.ClickButton(CmRun);
+  const double a = RoundToReal48(std::exp(-0.5 / 7.0));
+  const double b = RoundToReal48(1 - a);
+  EXPECT_EQ(Window().Filter().DampingFactor(), a);
+  EXPECT_EQ(Window().Filter().InputWeight(), b);
+  std::vector<Real48> expected;
+  double filtered = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double reading = RoundToReal48(10e6 + 1000 * std::sin(0.37 * i) + 0.123 * i);
+    filtered = RoundToReal48(a * filtered + b * reading);
+    expected.push_back(Real48(filtered));
+    Tick(reading, 0.5);
+  }
+  ASSERT_EQ(Current().Points().Count(), 200);
+  int differing = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (Current().Points().At(i).Frequency != expected[static_cast<std::size_t>(i)]) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(Window().Filter().FilteredFrequency(), filtered);
+}
+
+// A stored period outside what the dialogs allow is held to the range they
+// keep: 0 s would freeze the filter, a negative one make it diverge and a huge
+// one overflow the timer's interval.
+TEST_F(AppTest, StoredPeriodsAreHeldToTheRangeOfTheDialogs) {
+  const struct {
+    bool inFile;  // else in the configuration
+    double period, held;
+    unsigned ms;
+  } cases[] = {
+      {false, 0, 0.055, 55}, {false, -1, 0.055, 55}, {false, 1e12, 100, 100000},
+      {true, 0, 0.055, 55},  {true, -1, 0.055, 55},  {true, 1e12, 100, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.inFile ? "file, " : "configuration, ") + std::to_string(c.period));
+    ConfigurationRecord config = DefaultConfiguration();
+    config.Common.Damping = Real48(5.0);
+    MeasurementSettings stored = DefaultMeasurementSettings();
+    stored.Period = Real48(c.period);
+    if (!c.inFile) config.Methods[0] = stored;
+    StoreConfiguration(config);
+    window_.reset();
+    host_ = HeadlessHost();
+    Start();
+    if (c.inFile) {
+      WriteBytes(Path("period.tvd"), WriteExperiment(Points(), stored));
+      host_.AnswerFileDialog(Chosen("period.tvd"));
+      host_.ChooseMenu(CmOpen);
+    }
+    EXPECT_EQ(Current().Settings().Period.ToDouble(), RoundToReal48(c.held));
+    host_.ClickButton(CmRun);
+    EXPECT_EQ(host_.TimerInterval(0), c.ms);
+    EXPECT_EQ(meter_.PeriodSeconds, RoundToReal48(c.held));
+    // The filter follows a steady reading from below.
+    for (int i = 0; i < 3; ++i) Tick(10e6);
+    ASSERT_EQ(Current().Points().Count(), 3);
+    const double first = Current().Points().At(0).Frequency.ToDouble();
+    const double last = Current().Points().At(2).Frequency.ToDouble();
+    EXPECT_GT(first, 0);
+    EXPECT_GT(last, first);
+    EXPECT_LE(last, 10e6);
+    host_.ClickButton(CmStop);  // gives the meter back for the next case
+  }
 }
 
 TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
@@ -206,7 +279,7 @@ TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
   Record(15999, 1e6);
   ASSERT_EQ(Window().State(), RunState::Measuring);
   Tick(1e6);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 16000);
+  EXPECT_EQ(Current().Points().Count(), 16000);
   EXPECT_EQ(Field(FieldCount), "16000");
   EXPECT_EQ(Window().State(), RunState::Stopped);
   // The stopping tick still armed the next measurement.
@@ -216,7 +289,22 @@ TEST_F(AppTest, RunStopsAtTheSixteenThousandthPoint) {
   host_.ClickButton(CmContinue);
   for (int i = 0; i < 200 && Window().State() == RunState::Measuring; ++i) Tick(1e6);
   EXPECT_EQ(Window().State(), RunState::Stopped);
-  EXPECT_EQ(Window().ExperimentPoints().Count(), Points::kDefaultCapacity - 1);
+  EXPECT_EQ(Current().Points().Count(), Points::kDefaultCapacity - 1);
+
+  // Continue on the full collection changes nothing: no tick runs.
+  const std::string time = Field(FieldTime);
+  const std::string count = Field(FieldCount);
+  meter_.ClearCalls();
+  host_.ClickButton(CmContinue);
+  EXPECT_EQ(Window().State(), RunState::Stopped);
+  EXPECT_FALSE(host_.TimerInterval(0).has_value());
+  Tick(1e6);
+  EXPECT_EQ(Field(FieldTime), time);
+  EXPECT_EQ(Field(FieldCount), count);
+  EXPECT_EQ(Current().Points().Count(), Points::kDefaultCapacity - 1);
+  EXPECT_TRUE(Current().IsModified());
+  EXPECT_TRUE(meter_.Calls.empty());  // not claimed, not armed
+  EXPECT_FALSE(Window().IsDeviceClaimed());
 }
 
 TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
@@ -226,7 +314,7 @@ TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
   Record(99);
   ASSERT_EQ(Window().State(), RunState::Measuring);
   Tick(1e6);  // t = 100 s, the axis maximum
-  EXPECT_EQ(Window().ExperimentPoints().Count(), 100);
+  EXPECT_EQ(Current().Points().Count(), 100);
   EXPECT_EQ(Window().State(), RunState::Stopped);
   host_.ChooseMenu(CmStopAtMaxTime);
   EXPECT_FALSE(host_.IsMenuItemChecked(CmStopAtMaxTime));
@@ -234,11 +322,9 @@ TEST_F(AppTest, StopIfMaxTimeRecordsTheFirstPointAtTheMaximumThenStops) {
 
 TEST_F(AppTest, ReadoutsUseTheAxisDecimals) {
   ConfigurationRecord config = DefaultConfiguration();
-  config.Methods[0].TimeTexts.MaxText.Assign("100 min");  // 1 decimal
-  config.Methods[0].FrequencyTexts.MinText.Assign("-100");
-  config.Methods[0].FrequencyTexts.MaxText.Assign("100 Hz");  // 1 decimal
-  std::ofstream(Path("tolvane.ini"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(&config), sizeof config);
+  config.Methods[0].TimeTexts = Texts("0", "100 min");         // 1 decimal
+  config.Methods[0].FrequencyTexts = Texts("-100", "100 Hz");  // 1 decimal
+  StoreConfiguration(config);
   Start();
   host_.ClickButton(CmRun);
   Tick(12.34567, 90);
@@ -251,13 +337,13 @@ TEST_F(AppTest, BaseFrequencyCommands) {
   host_.ClickButton(CmPause);
   Tick(10e6);
   host_.PressKey(Key::F12);
-  EXPECT_EQ(Window().Settings().BaseFrequencyText.View(), "10.000000 MHz");
-  EXPECT_DOUBLE_EQ(Window().BaseFrequency(), 10e6);
+  EXPECT_EQ(Current().Settings().BaseFrequencyText.View(), "10.000000 MHz");
+  EXPECT_DOUBLE_EQ(Current().BaseFrequency(), 10e6);
   Tick(10e6);
   EXPECT_EQ(Field(FieldFrequency), "0.000000 MHz");
   host_.PressKey(Key::F11);
-  EXPECT_EQ(Window().Settings().BaseFrequencyText.View(), "0 MHz");
-  EXPECT_EQ(Window().BaseFrequency(), 0);
+  EXPECT_EQ(Current().Settings().BaseFrequencyText.View(), "0 MHz");
+  EXPECT_EQ(Current().BaseFrequency(), 0);
   host_.ChooseMenu(CmSlopeAnalysis);
   EXPECT_TRUE(host_.IsMenuItemChecked(CmSlopeAnalysis));
   EXPECT_EQ(Window().Common().SlopeAnalysis, kSlopeAnalysisOn);

@@ -135,7 +135,9 @@ Bytes Cut(Bytes bytes, std::size_t size) {
 }
 
 TEST(ExperimentFileTest, DamagedFilesAreRefusedAsAWhole) {
-  const Bytes good = ThreePointFile();  // points at 8, 22, 36; settings item at 50
+  // Points at 8, 22, 36; settings item at 50. Its own capacity and growth step
+  // must not reach the collection of a refused read.
+  const Bytes good = ThreePointFile(4, 3, 7);
   ASSERT_EQ(good.size(), 1164u);
   struct Case {
     const char* name;
@@ -149,10 +151,10 @@ TEST(ExperimentFileTest, DamagedFilesAreRefusedAsAWhole) {
       {"settings first", WithWord(good, 0, 631), "it does not start with a collection"},
       {"unknown first type", WithWord(good, 0, 1234), "it holds an unknown object type 1234"},
       {"header cut", Cut(good, 7), "it is truncated"},
-      {"count zero", ThreePointFile(0), "it holds no items"},
-      {"count negative", ThreePointFile(-4), "it holds no items"},
-      {"count too large", ThreePointFile(16381), "it holds more than 16380 items"},
-      {"count at the limit, no items", Cut(ThreePointFile(16380), 8), "it is truncated"},
+      {"count zero", ThreePointFile(0, 3, 7), "it holds no items"},
+      {"count negative", ThreePointFile(-4, 3, 7), "it holds no items"},
+      {"count too large", ThreePointFile(16381, 3, 7), "it holds more than 16380 items"},
+      {"count at the limit, no items", Cut(ThreePointFile(16380, 3, 7), 8), "it is truncated"},
       {"only the header", Cut(good, 8), "it is truncated"},
       {"cut inside a type id", Cut(good, 23), "it is truncated"},
       {"cut inside a point", Cut(good, 30), "it is truncated"},
@@ -162,16 +164,31 @@ TEST(ExperimentFileTest, DamagedFilesAreRefusedAsAWhole) {
       {"nested collection", WithWord(good, 22, 50), "it holds a collection among its points"},
       {"settings too early", WithWord(good, 36, 631),
        "it holds a settings block before its last item"},
-      {"count one short", ThreePointFile(3), "it does not end with a settings block"},
-      {"count one over", ThreePointFile(5), "it holds a settings block before its last item"},
+      {"count one short", ThreePointFile(3, 3, 7), "it does not end with a settings block"},
+      {"count one over", ThreePointFile(5, 3, 7), "it holds a settings block before its last item"},
       {"last item a point", WithWord(good, 50, 630), "it does not end with a settings block"},
       {"last item null", WithWord(good, 50, 0), "it does not end with a settings block"},
       {"last item unknown", WithWord(good, 50, 9), "it holds an unknown object type 9"},
   };
+  // The experiment shown before the read: a refused file leaves it as it was.
+  const Points shownPoints = MakePoints(2);
+  const MeasurementSettings shownSettings = MarkedSettings();
   for (const Case& c : cases) {
     std::string problem = "unchanged";
     EXPECT_FALSE(ReadExperiment(c.bytes, &problem)) << c.name;
     EXPECT_EQ(problem, c.problem) << c.name;
+
+    Points points = shownPoints;
+    MeasurementSettings settings = shownSettings;
+    EXPECT_FALSE(ReadExperimentInto(c.bytes, points, settings, nullptr)) << c.name;
+    EXPECT_EQ(points.Capacity(), 16100) << c.name;
+    EXPECT_EQ(points.GrowthStep(), 0) << c.name;
+    ASSERT_EQ(points.Count(), 2) << c.name;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(points.At(i).Time, shownPoints.At(i).Time) << c.name;
+      EXPECT_EQ(points.At(i).Frequency, shownPoints.At(i).Frequency) << c.name;
+    }
+    EXPECT_TRUE(SameBlock(settings, shownSettings)) << c.name;
   }
   EXPECT_FALSE(ReadExperiment({}, nullptr));  // no reason asked for
 }

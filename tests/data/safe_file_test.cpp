@@ -3,19 +3,22 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "data/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadText;
+using testing::ReturnsWithoutAWriter;
 using testing::TempFolder;
 using testing::WriteText;
 
@@ -63,6 +66,22 @@ TEST(SafeFileTest, FailuresReportFalseAndLeaveTheOldFile) {
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"sub.tvd"});
 }
 
+// A save onto a named pipe or a device would put an ordinary file in its
+// place; neither it nor a link to it is touched.
+TEST(SafeFileTest, OnlyARegularFileIsReplaced) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", folder / "pipe-link.txt");
+  for (const char* name : {"pipe", "pipe-link.txt"}) {
+    std::string error;
+    EXPECT_FALSE(WriteFileReplacing(folder / name, BytesOf("x"), &error)) << name;
+    EXPECT_EQ(error, "a named pipe of that name is in the way") << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe"));
+  EXPECT_TRUE(fs::is_symlink(folder / "pipe-link.txt"));
+  EXPECT_EQ(folder.Entries().size(), 2u);
+}
+
 // Running as the superuser, a folder without write permission still takes
 // files; a file-size limit makes the write itself fail part way instead.
 TEST(SafeFileTest, WriteFailingPartWayKeepsTheOldFileAndRemovesThePartialOne) {
@@ -106,31 +125,73 @@ TEST(SafeFileTest, ReadsWholeFilesWithinTheLimit) {
   WriteText(folder / "locked", "read me");
   fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(folder / "folder");
+  fs::create_symlink("hundred", folder / "link");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero");
 
   struct Case {
     const char* name;
     std::uintmax_t limit;
     bool reads;
     std::size_t size;
+    const char* errorHas = "";
   } cases[] = {
       {"hundred", 100, true, 100},
       {"hundred", 99, false, 0},
       {"empty", 10, true, 0},
       {"locked", kMaxReadBytes, true, 7},
       {"absent", kMaxReadBytes, false, 0},
-      {"folder", kMaxReadBytes, false, 0},
+      {"folder", kMaxReadBytes, false, 0, "folder"},
+      {"link", 100, true, 100},
+      // A pipe without a writer is refused at once instead of waiting for one,
+      // and a device that never ends is not taken for a file.
+      {"fifo", kMaxReadBytes, false, 0, "named pipe"},
+      {"zero", kMaxReadBytes, false, 0, "device"},
   };
   for (const Case& c : cases) {
     std::string error;
-    const auto bytes = ReadFileBytes(folder / c.name, &error, c.limit);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    EXPECT_TRUE(ReturnsWithoutAWriter(folder / "fifo", [&] {
+      bytes = ReadFileBytes(folder / c.name, &error, c.limit);
+    })) << c.name;
     ASSERT_EQ(bytes.has_value(), c.reads) << c.name << " " << c.limit;
     if (bytes) {
       EXPECT_EQ(bytes->size(), c.size) << c.name;
     } else {
       EXPECT_NE(error, "") << c.name;
+      EXPECT_NE(error.find(c.errorHas), std::string::npos) << c.name << ": " << error;
     }
   }
   EXPECT_EQ(*ReadFileBytes(folder / "locked", nullptr), BytesOf("read me"));
+}
+
+TEST(SafeFileTest, ReadsTheStartOfAFile) {
+  TempFolder folder;
+  WriteText(folder / "long", "0123456789");
+  ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero");
+  struct Case {
+    const char* name;
+    std::size_t count;
+    std::optional<std::string> read;
+  } cases[] = {
+      {"long", 4, "0123"},       {"long", 10, "0123456789"},  {"long", 20, "0123456789"},
+      {"long", 0, ""},           {"absent", 4, std::nullopt}, {"fifo", 4, std::nullopt},
+      {"zero", 4, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<std::vector<std::uint8_t>> bytes;
+    EXPECT_TRUE(ReturnsWithoutAWriter(folder / "fifo", [&] {
+      bytes = ReadFileStart(folder / c.name, c.count, &error);
+    })) << c.name;
+    ASSERT_EQ(bytes.has_value(), c.read.has_value()) << c.name << " " << c.count;
+    if (bytes) {
+      EXPECT_EQ(*bytes, BytesOf(*c.read)) << c.name << " " << c.count;
+    } else {
+      EXPECT_NE(error, "") << c.name;
+    }
+  }
 }
 
 }  // namespace

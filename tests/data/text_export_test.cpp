@@ -5,26 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "data/quantity_texts.h"
+#include "support/axis_builder.h"
+
 namespace tolvane {
 namespace {
 
-AxisScale TimeScaleOf(std::string_view min, std::string_view max) {
-  AxisTexts texts;
-  texts.MinText.Assign(min);
-  texts.MaxText.Assign(max);
-  AxisScale scale;
-  EXPECT_TRUE(ParseTimeRange(texts, scale));
-  return scale;
-}
-
-AxisScale FrequencyScaleOf(std::string_view min, std::string_view max) {
-  AxisTexts texts;
-  texts.MinText.Assign(min);
-  texts.MaxText.Assign(max);
-  AxisScale scale;
-  EXPECT_TRUE(ParseFrequencyRange(texts, scale));
-  return scale;
-}
+using testing::FrequencyScaleOf;
+using testing::TimeScaleOf;
 
 constexpr std::string_view kDefaultHeading =
     "Tolvane\r\n"

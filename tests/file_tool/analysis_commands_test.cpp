@@ -7,7 +7,7 @@
 #include "analysis/stability.h"
 #include "analysis/stability_report.h"
 #include "data/safe_file.h"
-#include "data/temp_folder.h"
+#include "support/temp_folder.h"
 #include "file_tool/file_tool.h"
 
 namespace tolvane {

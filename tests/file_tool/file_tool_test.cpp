@@ -1,6 +1,7 @@
 #include "file_tool/file_tool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "data/quantity_texts.h"
 #include "data/safe_file.h"
-#include "data/temp_folder.h"
 #include "data/text_export.h"
+#include "support/axis_builder.h"
+#include "support/temp_folder.h"
 #include "units/quantity.h"
 
 namespace tolvane {
@@ -18,11 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadText;
+using testing::ReturnsWithoutAWriter;
 using testing::TempFolder;
 using testing::WriteBytes;
 
 struct Result {
-  int status;
+  int status = -1;
   std::string out;
   std::string err;
 };
@@ -36,9 +40,8 @@ Result Call(std::vector<std::string> args) {
 ExperimentData Sample() {
   ExperimentData e{Points(), DefaultMeasurementSettings()};
   e.settings.Description.Assign("Run 2\r\nquartz A");
-  e.settings.TimeTexts.MaxText.Assign("2 min");
-  e.settings.FrequencyTexts.MinText.Assign("-1 kHz");
-  e.settings.FrequencyTexts.MaxText.Assign("1 kHz");
+  e.settings.TimeTexts = testing::Texts("0", "2 min");
+  e.settings.FrequencyTexts = testing::Texts("-1 kHz", "1 kHz");
   e.settings.BaseFrequencyText.Assign("10 MHz");
   e.settings.Period = Real48(0.5);
   e.points.Append(MeasurementPoint(0.5, 10e6 + 250));
@@ -51,12 +54,10 @@ ExperimentData Sample() {
 // scales from these texts.
 std::string ExpectedExport(const ExperimentData& e, const AxisTexts& time,
                            const AxisTexts& frequency, const QuantityText& base) {
-  AxisScale timeScale, frequencyScale;
   double baseFrequency = -1;
-  EXPECT_TRUE(ParseTimeRange(time, timeScale));
-  EXPECT_TRUE(ParseFrequencyRange(frequency, frequencyScale));
   EXPECT_TRUE(ParseFrequency(base, baseFrequency));
-  return ExportText(e.points, e.settings, timeScale, frequencyScale, baseFrequency);
+  return ExportText(e.points, e.settings, testing::TimeScaleOf(time),
+                    testing::FrequencyScaleOf(frequency), baseFrequency);
 }
 
 class FileToolTest : public ::testing::Test {
@@ -168,6 +169,11 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
   WriteBytes(cut, damaged);
   const std::string missing = (folder_ / "missing.tvd").string();
   const std::string unwritable = (folder_ / "no-such-folder" / "out.txt").string();
+  // A named pipe without a writer: neither read nor replaced.
+  const std::string fifo = (folder_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string fifoLink = (folder_ / "pipe-link.txt").string();
+  fs::create_symlink("pipe", fifoLink);
 
   struct Case {
     std::vector<std::string> args;
@@ -188,9 +194,14 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
       {{"export", cut}, 1, cut + ": not a readable experiment file: it is truncated"},
       {{"export", cut, (folder_ / "cut.txt").string()}, 1, cut + ": "},
       {{"export", good, unwritable}, 1, unwritable + ": cannot create a file"},
+      {{"info", fifo}, 1, fifo + ": it is a named pipe, not a file"},
+      {{"export", fifo}, 1, fifo + ": it is a named pipe, not a file"},
+      {{"export", good, fifo}, 1, fifo + ": a named pipe of that name is in the way"},
+      {{"export", good, fifoLink}, 1, fifoLink + ": a named pipe of that name is in the way"},
   };
   for (const Case& c : cases) {
-    const Result r = Call(c.args);
+    Result r;
+    EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { r = Call(c.args); }));
     const std::string call = c.args.empty() ? "(nothing)" : c.args[0];
     EXPECT_EQ(r.status, c.status) << call << " " << r.err;
     EXPECT_EQ(r.out, "") << call;
@@ -201,6 +212,8 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
     }
   }
   EXPECT_FALSE(fs::exists(folder_ / "cut.txt"));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_symlink(fifoLink));
   EXPECT_EQ(ReadText(good), ReadText(Save("again.tvd", Sample())));
 
   const Result help = Call({"--help"});
@@ -209,9 +222,12 @@ TEST_F(FileToolTest, ExitStatusAndMessages) {
   EXPECT_EQ(help.err, "");
 }
 
-// The installed program itself: arguments reach the tool and standard output
-// carries the export byte for byte, CR LF included.
+// The built program itself: arguments reach the tool and standard output
+// carries the export byte for byte, CR LF included. It is built beside the
+// desktop program, where the README says both are.
 TEST_F(FileToolTest, ProgramWritesTheExportToStandardOutput) {
+  EXPECT_EQ(fs::path(TOLVANE_FILE_PROGRAM),
+            fs::path(TOLVANE_BUILD_FOLDER) / "src" / "tolvane-file");
   const ExperimentData e = Sample();
   const std::string path = Save("run.tvd", e);
   const fs::path out = folder_ / "stdout.txt";

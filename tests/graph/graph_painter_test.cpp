@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/records.h"
+#include "support/axis_builder.h"
 #include "support/recording_context.h"
 
 namespace tolvane {
@@ -15,23 +16,11 @@ using platform::BackgroundMode;
 using platform::Pen;
 using platform::PenStyle;
 using platform::Rect;
+using testing::Limits;
 using testing::Op;
 using testing::RecordedCall;
 using testing::RecordingContext;
-
-AxisScale Axis(double min, double max) {
-  AxisScale a;
-  a.Min = min;
-  a.Max = max;
-  return a;
-}
-
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
+using testing::Texts;
 
 class GraphPainterTest : public ::testing::Test {
  protected:
@@ -67,7 +56,7 @@ class GraphPainterTest : public ::testing::Test {
 };
 
 TEST_F(GraphPainterTest, FrameOnDefaultAxesDrawsExactlyThis) {
-  const PlotMapping m = Frame(Axis(0, 100), Axis(0, 20e6));
+  const PlotMapping m = Frame(Limits(0, 100), Limits(0, 20e6));
 
   std::vector<std::string> expected = {
       "SetBackgroundColour(0xE0FFFF)", "SelectPen(Solid,1,0x000000)", "SelectBrush(0xC0C0C0)",
@@ -95,8 +84,8 @@ TEST_F(GraphPainterTest, FrameOnDefaultAxesDrawsExactlyThis) {
   EXPECT_EQ(dc.Strings(), expected) << dc.Transcript();
 
   EXPECT_EQ(m.PlotRect, plot);
-  EXPECT_EQ(m.XScale, ComputeScales(plot, Axis(0, 100), Axis(0, 20e6)).XScale);
-  EXPECT_EQ(m.YScale, ComputeScales(plot, Axis(0, 100), Axis(0, 20e6)).YScale);
+  EXPECT_EQ(m.XScale, ComputeScales(plot, Limits(0, 100), Limits(0, 20e6)).XScale);
+  EXPECT_EQ(m.YScale, ComputeScales(plot, Limits(0, 100), Limits(0, 20e6)).YScale);
 }
 
 TEST_F(GraphPainterTest, ZeroLinesSolidThenMarksInTheMarkStyle) {
@@ -108,8 +97,8 @@ TEST_F(GraphPainterTest, ZeroLinesSolidThenMarksInTheMarkStyle) {
       {kMarkNone, PenStyle::Null},   {3, PenStyle::DashDot},      {4, PenStyle::DashDotDot},
       {99, PenStyle::Solid},  // never stored by the setup dialog
   };
-  const AxisScale time = Axis(-50, 50);
-  const AxisScale frequency = Axis(-5e6, 15e6);
+  const AxisScale time = Limits(-50, 50);
+  const AxisScale frequency = Limits(-5e6, 15e6);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     dc.ClearCalls();
@@ -133,7 +122,7 @@ TEST_F(GraphPainterTest, ZeroLinesSolidThenMarksInTheMarkStyle) {
 }
 
 TEST_F(GraphPainterTest, PartsAreDrawnInOrderWithTheirBrushesAndLabelsOpaque) {
-  Frame(Axis(-50, 50), Axis(-5e6, 15e6));
+  Frame(Limits(-50, 50), Limits(-5e6, 15e6));
   const std::vector<RecordedCall>& calls = dc.Calls();
 
   const std::vector<RecordedCall> rectangles = dc.CallsOf(Op::Rectangle);
@@ -177,7 +166,7 @@ TEST_F(GraphPainterTest, CurvePenIsSolidOnePixelInTheCurveColour) {
 
 class CurveTest : public ::testing::Test {
  protected:
-  PlotMapping mapping = ComputeScales(SetPlotRect(640, 480), Axis(0, 100), Axis(0, 20e6));
+  PlotMapping mapping = ComputeScales(SetPlotRect(640, 480), Limits(0, 100), Limits(0, 20e6));
   RecordingContext dc;
   CurvePlotter plotter;
   const Pen curvePen{PenStyle::Solid, 1, 0x0000FF};

@@ -7,26 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "data/real48.h"
+#include "support/axis_builder.h"
+#include "units/real48.h"
 
 namespace tolvane {
 namespace {
 
 using platform::Rect;
 using platform::TextAlign;
+using testing::Limits;
+using testing::Texts;
 
 constexpr int kIntMax = std::numeric_limits<std::int32_t>::max();
 constexpr int kIntMin = std::numeric_limits<std::int32_t>::min();
 
-AxisScale Axis(double min, double max) {
-  AxisScale a;
-  a.Min = min;
-  a.Max = max;
-  return a;
-}
-
-const AxisScale kDefaultTime = Axis(0, 100);
-const AxisScale kDefaultFrequency = Axis(0, 20e6);
+const AxisScale kDefaultTime = Limits(0, 100);
+const AxisScale kDefaultFrequency = Limits(0, 20e6);
 
 PlotMapping Mapping(int width, int height, const AxisScale& time = kDefaultTime,
                     const AxisScale& frequency = kDefaultFrequency) {
@@ -60,13 +56,6 @@ std::vector<int> Rows(const std::vector<LineSegment>& lines, const Rect& plot) {
   return ys;
 }
 
-AxisTexts Texts(const char* min, const char* max) {
-  AxisTexts t{};
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
-
 TEST(SetPlotRectTest, MarginsAndMinimums) {
   const struct {
     int width, height;
@@ -97,7 +86,7 @@ TEST(ComputeScalesTest, DefaultAxesOn640By480) {
 }
 
 TEST(ComputeScalesTest, EqualLimitsGiveNoScaleInsteadOfDividingByZero) {
-  const PlotMapping m = Mapping(640, 480, Axis(5, 5), Axis(7, 7));
+  const PlotMapping m = Mapping(640, 480, Limits(5, 5), Limits(7, 7));
   EXPECT_EQ(m.XScale, 0);
   EXPECT_EQ(m.YScale, 0);
   EXPECT_EQ(m.TimeToX(1e6), 100);
@@ -145,7 +134,7 @@ TEST(PlotMappingTest, HugeValuesSaturateTo32Bits) {
   EXPECT_FALSE(m.IsVisibleX(m.TimeToX(-1e30)));
 
   // A zero line of an axis far from zero saturates instead of overflowing.
-  const PlotMapping far = Mapping(640, 480, Axis(1e12, 1e12 + 1), Axis(-1e12, -1e12 + 1));
+  const PlotMapping far = Mapping(640, 480, Limits(1e12, 1e12 + 1), Limits(-1e12, -1e12 + 1));
   EXPECT_EQ(far.ZeroX(), kIntMin);
   EXPECT_EQ(far.ZeroY(), kIntMin);
   EXPECT_TRUE(ZeroLines(far).empty());
@@ -167,7 +156,7 @@ TEST(PlotMappingTest, InverseMapping) {
 }
 
 TEST(PlotMappingTest, ZeroWidthPlotGivesTheMinimum) {
-  const PlotMapping m = Mapping(50, 480, Axis(-3, 7), kDefaultFrequency);
+  const PlotMapping m = Mapping(50, 480, Limits(-3, 7), kDefaultFrequency);
   ASSERT_EQ(m.PlotRect.Width(), 0);
   EXPECT_EQ(m.XToTime(100), -3);
   EXPECT_EQ(m.XToTime(200), -3);
@@ -178,7 +167,7 @@ TEST(PlotMappingTest, ZeroWidthPlotGivesTheMinimum) {
 }
 
 TEST(PlotMappingTest, MirroredAxesMapMirrored) {
-  const PlotMapping m = Mapping(640, 480, Axis(100, 0), Axis(20e6, 0));
+  const PlotMapping m = Mapping(640, 480, Limits(100, 0), Limits(20e6, 0));
   EXPECT_NEAR(m.XScale, -5.2, 1e-9);
   EXPECT_NEAR(m.YScale, -0.00001925, 1e-15);
   EXPECT_EQ(m.TimeToX(100), 100);
@@ -214,14 +203,14 @@ TEST(ZeroLinesTest, DrawnOnlyStrictlyInsideThePlot) {
     std::vector<LineSegment> expected;
   } cases[] = {
       {"default axes: both on the edges", kDefaultTime, kDefaultFrequency, {}},
-      {"time -50 to 50 s", Axis(-50, 50), kDefaultFrequency, {{{360, 70}, {360, 455}}}},
-      {"frequency -5 to 15 MHz", kDefaultTime, Axis(-5e6, 15e6), {{{100, 359}, {620, 359}}}},
+      {"time -50 to 50 s", Limits(-50, 50), kDefaultFrequency, {{{360, 70}, {360, 455}}}},
+      {"frequency -5 to 15 MHz", kDefaultTime, Limits(-5e6, 15e6), {{{100, 359}, {620, 359}}}},
       {"both",
-       Axis(-50, 50),
-       Axis(-5e6, 15e6),
+       Limits(-50, 50),
+       Limits(-5e6, 15e6),
        {{{360, 70}, {360, 455}}, {{100, 359}, {620, 359}}}},
-      {"both outside", Axis(10, 110), Axis(1e6, 21e6), {}},
-      {"on the far edges", Axis(-100, 0), Axis(-20e6, 0), {}},
+      {"both outside", Limits(10, 110), Limits(1e6, 21e6), {}},
+      {"on the far edges", Limits(-100, 0), Limits(-20e6, 0), {}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ZeroLines(Mapping(640, 480, c.time, c.frequency)), c.expected) << c.name;
@@ -240,18 +229,18 @@ TEST(MarkLinesTest, CountedOutwardsFromTheOrigin) {
        {152, 204, 256, 308, 360, 412, 464, 516, 568},
        {417, 378, 339, 301, 263, 224, 185, 147, 109}},
       {"zero lines inside: both ways from them",
-       Axis(-50, 50),
-       Axis(-5e6, 15e6),
+       Limits(-50, 50),
+       Limits(-5e6, 15e6),
        {412, 464, 516, 568, 308, 256, 204, 152},
        {397, 436, 321, 282, 243, 205, 167, 128, 89}},
       {"zero lines outside: from the left and the top edge",
-       Axis(10, 110),
-       Axis(1e6, 21e6),
+       Limits(10, 110),
+       Limits(1e6, 21e6),
        {152, 204, 256, 308, 360, 412, 464, 516, 568},
        {108, 147, 186, 224, 262, 301, 340, 378, 416}},
       {"zero lines beyond the other sides: from the left and the top edge",
-       Axis(-110, -10),
-       Axis(-21e6, -1e6),
+       Limits(-110, -10),
+       Limits(-21e6, -1e6),
        {152, 204, 256, 308, 360, 412, 464, 516, 568},
        {108, 147, 186, 224, 262, 301, 340, 378, 416}},
   };
@@ -290,14 +279,14 @@ TEST(MarkLinesTest, SubPixelStepsOnANarrowPlotEnd) {
 }
 
 TEST(MarkLinesTest, ZeroWidthPlotDrawsNoLines) {
-  const PlotMapping m = Mapping(50, 480, Axis(-50, 50), Axis(-5e6, 15e6));
+  const PlotMapping m = Mapping(50, 480, Limits(-50, 50), Limits(-5e6, 15e6));
   ASSERT_EQ(m.PlotRect.Width(), 0);
   for (int partitions : {2, 10, 255}) EXPECT_TRUE(MarkLines(m, partitions).empty()) << partitions;
   EXPECT_TRUE(ZeroLines(m).empty());
 }
 
 TEST(MarkLinesTest, PartitionsOutsideTheirRangeAreHeldWithinIt) {
-  const PlotMapping m = Mapping(640, 480, Axis(-50, 50), Axis(-5e6, 15e6));
+  const PlotMapping m = Mapping(640, 480, Limits(-50, 50), Limits(-5e6, 15e6));
   const std::vector<LineSegment> two = MarkLines(m, 2);
   EXPECT_EQ(Columns(two, m.PlotRect), (std::vector<int>{}));  // halves fall on the edges
   EXPECT_EQ(Rows(two, m.PlotRect), (std::vector<int>{167}));

@@ -2,19 +2,24 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
-#include "fake_clock.h"
 #include "measure/simulated_meter.h"
+#include "support/fake_clock.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 namespace {
 
 using testing::FakeClock;
+using testing::TempFolder;
+using testing::WriteText;
 
 // A second handle on a test library, through which the test reads what the
 // library was given. It keeps the library loaded while it lives.
@@ -108,18 +113,80 @@ TEST(DeviceLoader, MissingLibraryGivesTheSimulatedMeterSilently) {
   }
 }
 
-// A file that is there but is no library must not pass silently for a
-// missing one: the user would take simulated readings for real ones.
-TEST(DeviceLoader, BrokenLibraryGivesTheSimulatedMeterAndSaysSo) {
-  const auto path = std::filesystem::temp_directory_path() / "tolvane-broken-viza.so";
-  std::ofstream(path) << "not a shared library";
+// Puts `folder` first on the library path that the loader searches for a bare
+// name while it lives.
+class LibraryPathFirst {
+ public:
+  explicit LibraryPathFirst(const std::filesystem::path& folder) {
+    if (const char* old = std::getenv("LD_LIBRARY_PATH")) saved_ = old;
+    const std::string value = saved_ ? folder.string() + ":" + *saved_ : folder.string();
+    ::setenv("LD_LIBRARY_PATH", value.c_str(), 1);
+  }
+  ~LibraryPathFirst() {
+    if (saved_) {
+      ::setenv("LD_LIBRARY_PATH", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("LD_LIBRARY_PATH");
+    }
+  }
+  LibraryPathFirst(const LibraryPathFirst&) = delete;
+  LibraryPathFirst& operator=(const LibraryPathFirst&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A file that is there but does not load must not pass silently for a
+// missing one: the user would take simulated readings for real ones. The
+// system's loader reports an unreadable library on its search path as "No
+// such file", just as a missing one.
+TEST(DeviceLoader, InstalledLibraryThatDoesNotLoadGivesTheSimulatedMeterAndSaysSo) {
+  TempFolder folder;
+  const LibraryPathFirst onPath(folder.Path());
+  WriteText(folder / "libtolvane-broken-viza.so", "not a shared library");
+  std::filesystem::copy_file(TEST_PLUGIN_COMPLETE, folder / "libtolvane-unreadable-viza.so");
+  std::filesystem::permissions(folder / "libtolvane-unreadable-viza.so",
+                               std::filesystem::perms::none);
+  const std::string broken = (folder / "libtolvane-broken-viza.so").string();
+  const std::string unreadable = (folder / "libtolvane-unreadable-viza.so").string();
+
+  struct Case {
+    std::string library;  // as the loader is given it
+    std::string reasonHas;
+    bool unreadable;  // the superuser reads every file
+  } cases[] = {
+      {broken, broken, false},
+      {"libtolvane-broken-viza.so", broken, false},
+      {unreadable, "Permission denied", true},
+      {"libtolvane-unreadable-viza.so", unreadable + ": cannot open shared object file", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.library);
+    if (c.unreadable && ::geteuid() == 0) continue;
+    FakeClock clock;
+    LoadResult loaded = LoadDevice(clock, c.library);
+    EXPECT_NE(dynamic_cast<SimulatedMeter*>(loaded.device.get()), nullptr);
+    const std::string start = "The device library " + c.library + " cannot be loaded (";
+    EXPECT_EQ(loaded.message.substr(0, start.size()), start) << loaded.message;
+    EXPECT_NE(loaded.message.find(c.reasonHas), std::string::npos) << loaded.message;
+    EXPECT_TRUE(loaded.message.ends_with("; the simulated meter is used instead."))
+        << loaded.message;
+  }
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads a file without read permission";
+}
+
+// A library on the search path that the system's loader did not take (one
+// put in a library folder without the loader's cache being renewed, say) is
+// the meter the user installed.
+TEST(DeviceLoader, LibraryOnTheSearchPathIsUsed) {
+  TempFolder folder;
+  const LibraryPathFirst onPath(folder.Path());
+  std::filesystem::copy_file(TEST_PLUGIN_COMPLETE, folder / "libtolvane-copied-viza.so");
   FakeClock clock;
-  LoadResult loaded = LoadDevice(clock, path.string());
-  std::filesystem::remove(path);
-  EXPECT_NE(dynamic_cast<SimulatedMeter*>(loaded.device.get()), nullptr);
-  const std::string start = "The device library " + path.string() + " cannot be loaded (";
-  EXPECT_EQ(loaded.message.substr(0, start.size()), start);
-  EXPECT_TRUE(loaded.message.ends_with("; the simulated meter is used instead.")) << loaded.message;
+  LoadResult loaded = LoadDevice(clock, "libtolvane-copied-viza.so");
+  EXPECT_EQ(loaded.message, "");
+  EXPECT_EQ(dynamic_cast<SimulatedMeter*>(loaded.device.get()), nullptr);
+  EXPECT_EQ(loaded.device->DeviceModuleName(), "Plug-in meter PM-2");
 }
 
 TEST(DeviceLoader, SimulatedMeterRunsOnTheGivenClock) {

@@ -1,4 +1,4 @@
-#include "scripted_meter.h"
+#include "support/scripted_meter.h"
 
 #include <gtest/gtest.h>
 

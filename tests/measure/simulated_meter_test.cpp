@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fake_clock.h"
 #include "measure/oscillator_signal.h"
+#include "support/fake_clock.h"
 
 namespace tolvane {
 namespace {

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/qt/qt_image_surface.h"
+#include "qt_test_environment.h"
 
 namespace tolvane::platform::qt {
 namespace {
+
+using testing::Rgb;
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kBlack = 0xFF000000;
@@ -385,29 +388,34 @@ TEST_F(ImageContextTest, TabsExpandToEightAverageCharacters) {
   EXPECT_LT(leftmost, 10 + tab + x.width);
 }
 
-TEST_F(ImageContextTest, FontHeightsFollowTheStoredRecord) {
+TEST_F(ImageContextTest, FontHeightsAreInTheSurfacesPixels) {
   QtImageContext dc(image_);
   EXPECT_NEAR(dc.TextHeight(), 16, 1);  // the default font's cell
   for (int height : {10, 14, 20, 36}) {
-    LogFont font{};
-    font.Height = static_cast<std::int16_t>(height);
-    font.FaceName.Assign("DejaVu Sans");
+    Font font;
+    font.height = height;
+    font.faceName = "DejaVu Sans";
     dc.SelectFont(font);
     EXPECT_NEAR(dc.TextHeight(), height, 1) << height;
     // A negative height is the character height: the cell is taller.
-    font.Height = static_cast<std::int16_t>(-height);
+    font.height = -height;
     dc.SelectFont(font);
     EXPECT_GT(dc.TextHeight(), height) << -height;
   }
-  LogFont bold{};
-  bold.Height = 20;
-  bold.Weight = 700;
-  LogFont normal = bold;
-  normal.Weight = 400;
+  Font bold;
+  bold.height = 20;
+  bold.weight = 700;
+  Font normal = bold;
+  normal.weight = 400;
   dc.SelectFont(normal);
   const int normalWidth = dc.TextExtent("MMMMMMMMMM").width;
   dc.SelectFont(bold);
   EXPECT_GT(dc.TextExtent("MMMMMMMMMM").width, normalWidth);
+  // A width asks for that average character width.
+  Font narrow = normal;
+  narrow.width = 5;
+  dc.SelectFont(narrow);
+  EXPECT_LT(dc.TextExtent("MMMMMMMMMM").width, normalWidth * 3 / 4);
 }
 
 TEST_F(ImageContextTest, PixelsPerInchComeFromTheImage) {

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+
+#include "platform/colour.h"
 
 class QWidget;
 
 namespace tolvane::platform::qt::testing {
+
+// The layer's colour of red, green and blue: red in the lowest byte.
+constexpr Colour Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return Colour{red} | (Colour{green} << 8) | (Colour{blue} << 16);
+}
 
 // Lets Qt's loop run until `done` holds or `timeoutMs` has passed; the answer
 // is whether `done` held. The tests wait for events this way, never by sleeping.

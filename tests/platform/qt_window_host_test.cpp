@@ -16,11 +16,13 @@
 
 #include "platform/qt/icons.h"
 #include "qt_test_environment.h"
+#include "resources/main_resources.h"
 
 namespace tolvane::platform::qt {
 namespace {
 
 using testing::PumpUntil;
+using testing::Rgb;
 
 struct CommandCall {
   int id;
@@ -295,6 +297,54 @@ TEST_F(WindowHostTest, AcceleratorsAreSingleKeysWithoutModifiers) {
                                                         {102, CommandSource::Accelerator},
                                                         {203, CommandSource::Accelerator},
                                                         {401, CommandSource::Accelerator}}));
+}
+
+TEST(MainWindowKeysTest, AltAndALetterOpensItsMenuAndNoToolbarButton) {
+  QtWindowHost host;
+  RecordingWindow window(host);
+  host.SetMenu(resources::MainMenu());
+  host.SetAccelerators(resources::MainAccelerators());
+  for (const ControlSpec& button : resources::ToolbarButtons()) host.CreateControl(button);
+  host.Create();
+  QApplication::setActiveWindow(host.Widget());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(host.Widget()));
+
+  // The buttons show their access letters but hold no shortcut of their own.
+  for (const ControlSpec& spec : resources::ToolbarButtons()) {
+    auto* button = qobject_cast<QPushButton*>(host.Control(spec.id));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), spec.text);
+    EXPECT_TRUE(button->shortcut().isEmpty()) << spec.text;
+  }
+
+  const struct {
+    Qt::Key key;
+    const char* menu;
+  } menus[] = {{Qt::Key_F, "&File"},    {Qt::Key_W, "&Work"},    {Qt::Key_R, "&Range"},
+               {Qt::Key_O, "&Options"}, {Qt::Key_M, "&Methods"}, {Qt::Key_S, "&Setup"},
+               {Qt::Key_H, "&Help"}};
+  for (const auto& m : menus) {
+    QTest::keyClick(host.Widget(), m.key, Qt::AltModifier);
+    ASSERT_TRUE(PumpUntil([&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return popup != nullptr && popup->isVisible() && popup->title() == m.menu;
+    })) << m.menu;
+    QApplication::activePopupWidget()->close();
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+  }
+
+  // Alt with the letter of a button that no menu has does nothing: no press
+  // of the button (Pause would start watching), no menu.
+  for (Qt::Key key : {Qt::Key_P, Qt::Key_C, Qt::Key_D}) {
+    QTest::keyClick(host.Widget(), key, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << key;
+    for (const ControlSpec& spec : resources::ToolbarButtons()) {
+      EXPECT_FALSE(qobject_cast<QPushButton*>(host.Control(spec.id))->isDown()) << spec.text;
+    }
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.commands.empty());
+  host.Widget()->hide();
 }
 
 TEST_F(WindowHostTest, ActivationTellsWhetherAClickCausedIt) {

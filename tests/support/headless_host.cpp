@@ -279,7 +279,10 @@ void HeadlessHost::PaintIfPending() {
 HeadlessDialogHost::HeadlessDialogHost(platform::Dialog& dialog, HeadlessChoosers& choosers)
     : dialog_(dialog), choosers_(&choosers), caption_(dialog.Template().caption) {
   for (const auto& control : dialog.Template().controls) {
-    controls_.push_back({control, control.text});
+    Control entry;
+    entry.definition = control;
+    entry.text = control.text;
+    controls_.push_back(std::move(entry));
   }
 }
 
@@ -289,7 +292,10 @@ HeadlessDialogHost::HeadlessDialogHost(platform::Dialog& dialog)
       choosers_(ownChoosers_.get()),
       caption_(dialog.Template().caption) {
   for (const auto& control : dialog.Template().controls) {
-    controls_.push_back({control, control.text});
+    Control entry;
+    entry.definition = control;
+    entry.text = control.text;
+    controls_.push_back(std::move(entry));
   }
 }
 
@@ -392,7 +398,7 @@ void HeadlessDialogHost::EndDialog(Answer answer) {
 
 std::unique_ptr<platform::DeviceContext> HeadlessDialogHost::GetDC() {
   const platform::Rect r = dialog_.Template().rect;
-  // Dialog units at a 4x8 base: two pixels a unit across and down.
+  // Two pixels a dialog unit across and down, as on the screen.
   auto recording =
       std::make_shared<RecordingContext>(platform::Size{r.Width() * 2, r.Height() * 2});
   contexts_.push_back(recording);

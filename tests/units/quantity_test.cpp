@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "units/real48.h"
+
 namespace tolvane {
 namespace {
 
@@ -17,13 +19,6 @@ constexpr double kNano = 0x1.12e0be826ep-30;             // 1e-9
 constexpr double kPico = 0x1.19799812dep-40;             // 1e-12
 constexpr double kFiveMilli = 0x1.47ae147aep-8;          // 5 x 0.001
 constexpr double kTwoThousandMilli = 0x1.fffffffffep+0;  // 2000 x 0.001
-
-AxisTexts Texts(std::string_view min, std::string_view max) {
-  AxisTexts t;
-  t.MinText.Assign(min);
-  t.MaxText.Assign(max);
-  return t;
-}
 
 // What a failed parse must leave alone.
 AxisScale Sentinel() { return AxisScale{-7, 7, 3, 42, "old"}; }
@@ -111,12 +106,12 @@ struct RangeCase {
   const char* unit = "";
 };
 
-void CheckRanges(bool (*parse)(const AxisTexts&, AxisScale&), std::span<const RangeCase> cases,
-                 std::span<const UnitRow> units) {
+void CheckRanges(bool (*parse)(std::string_view, std::string_view, AxisScale&),
+                 std::span<const RangeCase> cases, std::span<const UnitRow> units) {
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.min + "\" / \"" + c.max + "\"");
     AxisScale scale = Sentinel();
-    ASSERT_EQ(parse(Texts(c.min, c.max), scale), c.ok);
+    ASSERT_EQ(parse(c.min, c.max, scale), c.ok);
     if (!c.ok) {
       ExpectSame(scale, Sentinel());
       continue;
@@ -184,14 +179,15 @@ TEST(ParseRangeTest, FrequencyAxis) {
 }
 
 TEST(ParseRangeTest, OnlyTheStoredTwentyCharactersCount) {
-  AxisTexts texts = Texts("0", "1");
-  // A damaged field without a terminator: "1" and 19 blanks, then "s" beyond.
-  std::string max = "1" + std::string(19, ' ');
-  for (std::size_t i = 0; i < 20; ++i) texts.MaxText.bytes[i] = max[i];
-  texts.MaxText.bytes[20] = 's';
-  AxisScale scale = Sentinel();
-  EXPECT_FALSE(ParseTimeRange(texts, scale));
-  ExpectSame(scale, Sentinel());
+  // A damaged field without a terminator: "1" and 19 blanks, then "s" beyond;
+  // and a unit after the terminator of a field.
+  for (const std::string& max : {"1" + std::string(19, ' ') + "s", std::string("1\0s", 3)}) {
+    AxisScale scale = Sentinel();
+    EXPECT_FALSE(ParseTimeRange("0", max, scale)) << max.size();
+    ExpectSame(scale, Sentinel());
+  }
+  AxisScale scale;
+  EXPECT_TRUE(ParseTimeRange("0", "1" + std::string(18, ' ') + "s", scale));
 }
 
 TEST(ParseFrequencyTest, OneNonNegativeFrequencyWithAUnit) {
@@ -221,11 +217,6 @@ TEST(ParseFrequencyTest, OneNonNegativeFrequencyWithAUnit) {
     ASSERT_EQ(ParseFrequency(c.text, hertz), c.ok);
     EXPECT_EQ(hertz, c.ok ? c.hertz : -123.5);
   }
-  QuantityText stored;
-  stored.Assign("20 MHz");
-  double hertz = 0;
-  EXPECT_TRUE(ParseFrequency(stored, hertz));
-  EXPECT_EQ(hertz, 2e7);
 }
 
 TEST(FormatNumberTest, FixedPointWithHalvesAwayFromZero) {
@@ -273,13 +264,13 @@ TEST(FormatNumberTest, FixedPointWithHalvesAwayFromZero) {
 
 TEST(FormatQuantityTest, ReadoutsOfTheDefaultAxes) {
   AxisScale time;
-  ASSERT_TRUE(ParseTimeRange(Texts("0", "100 s"), time));
+  ASSERT_TRUE(ParseTimeRange("0", "100 s", time));
   EXPECT_EQ(FormatQuantity(12.34, time, 0, 0, true), "12.3 s");
   EXPECT_EQ(FormatQuantity(12.34, time, 0, 0, false), "12.3");
   EXPECT_EQ(FormatQuantity(12.34, time, 7, 1, true), "  12.34 s");
 
   AxisScale frequency;
-  ASSERT_TRUE(ParseFrequencyRange(Texts("0", "20 MHz"), frequency));
+  ASSERT_TRUE(ParseFrequencyRange("0", "20 MHz", frequency));
   EXPECT_EQ(FormatQuantity(1234.6, frequency, 0, 4, true), "0.001235 MHz");
   EXPECT_EQ(FormatQuantity(-1234.6, frequency, 0, 3, false), "-0.00123");
   EXPECT_EQ(FormatQuantity(20e6, frequency, 0, 0, true), "20.00 MHz");
@@ -287,7 +278,7 @@ TEST(FormatQuantityTest, ReadoutsOfTheDefaultAxes) {
 
 TEST(FormatQuantityTest, InexactUnitsStillReadRound) {
   AxisScale ms;
-  ASSERT_TRUE(ParseTimeRange(Texts("0", "50 ms"), ms));
+  ASSERT_TRUE(ParseTimeRange("0", "50 ms", ms));
   // The stored 0.001 is not exact, yet a typed limit reads back as typed.
   EXPECT_EQ(FormatQuantity(ms.Max, ms, 0, 0, true), "50.00 ms");
   EXPECT_EQ(FormatQuantity(0.0125, ms, 0, 1, true), "12.500 ms");

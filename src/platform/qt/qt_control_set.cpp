@@ -1,16 +1,20 @@
 #include "platform/qt/qt_control_set.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include "platform/qt/icons.h"
 #include "platform/qt/qt_text.h"
 
 namespace tolvane::platform::qt {
@@ -36,6 +40,24 @@ qsizetype StoredLength(const QString& text) { return text.size() + text.count(QL
 // Static texts, frames and group boxes let the mouse through to the window
 // under them, as the window system's static controls do.
 void PassMouseThrough(QWidget* widget) { widget->setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+// The icon size of the window system's icon controls, whatever the rectangle.
+constexpr int kIconSize = 32;
+
+// A radio button that only the program checks: a click is reported and
+// leaves the mark as it is.
+class PlainRadioButton final : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void nextCheckState() override {}
+};
+
+void ShowIcon(QLabel* label, std::string_view name) {
+  const QImage image = IconImage(name, kIconSize);
+  label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
 
 }  // namespace
 
@@ -68,7 +90,8 @@ QWidget* QtControlSet::Create(const ControlSpec& control, const QRect& pixels) {
     }
     case ControlKind::PushButton:
     case ControlKind::DefaultButton: {
-      auto* button = new QPushButton(ToQString(control.text), parent_);
+      auto* button = new QPushButton(parent_);
+      SetButtonText(button, control.text);
       if (owner_ == Owner::Window) {
         // Keys must always reach the window's accelerators.
         button->setFocusPolicy(Qt::NoFocus);
@@ -120,12 +143,30 @@ QWidget* QtControlSet::Create(const ControlSpec& control, const QRect& pixels) {
       widget = combo;
       break;
     }
-    case ControlKind::RadioButton: {
-      auto* radio = new QRadioButton(ToQString(control.text), parent_);
-      QObject::connect(radio, &QRadioButton::clicked, parent_, [this, id] {
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox: {
+      QAbstractButton* button = nullptr;
+      if (control.kind == ControlKind::RadioButton) {
+        // Qt makes radio buttons of one parent exclusive by default; these
+        // are checked one by one, groups of them side by side.
+        auto* radio = new PlainRadioButton(parent_);
+        radio->setAutoExclusive(false);
+        button = radio;
+      } else {
+        button = new QCheckBox(parent_);
+      }
+      SetButtonText(button, control.text);
+      QObject::connect(button, &QAbstractButton::clicked, parent_, [this, id] {
         if (clicked_) clicked_(id);
       });
-      widget = radio;
+      widget = button;
+      break;
+    }
+    case ControlKind::Icon: {
+      auto* label = new QLabel(parent_);
+      ShowIcon(label, control.text);
+      PassMouseThrough(label);
+      widget = label;
       break;
     }
     case ControlKind::GroupBox: {
@@ -135,16 +176,36 @@ QWidget* QtControlSet::Create(const ControlSpec& control, const QRect& pixels) {
       break;
     }
   }
-  widget->setGeometry(pixels);
+  if (control.kind == ControlKind::Icon) {
+    widget->setGeometry(QRect(pixels.topLeft(), QSize(kIconSize, kIconSize)));
+  } else {
+    widget->setGeometry(pixels);
+  }
   if (control.kind == ControlKind::GroupBox) widget->lower();
   widget->show();
-  entries_.push_back({id, control.kind, widget});
+  entries_.push_back(
+      {id, control.kind, widget, control.kind == ControlKind::Icon ? control.text : std::string()});
   return widget;
+}
+
+void QtControlSet::SetButtonText(QWidget* widget, std::string_view text) const {
+  auto* button = static_cast<QAbstractButton*>(widget);
+  button->setText(ToQString(text));
+  // Qt makes the access letter an Alt shortcut; a window's Alt keys open its
+  // menus, so its buttons keep only the underline.
+  if (owner_ == Owner::Window) button->setShortcut(QKeySequence());
+}
+
+QtControlSet::Entry* QtControlSet::FindEntry(int id) {
+  for (Entry& entry : entries_) {
+    if (entry.id == id && entry.widget != nullptr) return &entry;
+  }
+  return nullptr;
 }
 
 const QtControlSet::Entry* QtControlSet::FindEntry(int id) const {
   for (const Entry& entry : entries_) {
-    if (entry.id == id) return &entry;
+    if (entry.id == id && entry.widget != nullptr) return &entry;
   }
   return nullptr;
 }
@@ -154,19 +215,32 @@ QWidget* QtControlSet::Find(int id) const {
   return entry ? entry->widget : nullptr;
 }
 
+int QtControlSet::IdOf(const QWidget* widget) const {
+  for (const Entry& entry : entries_) {
+    if (entry.widget != nullptr && widget != nullptr &&
+        (entry.widget == widget || entry.widget->isAncestorOf(widget))) {
+      return entry.id;
+    }
+  }
+  return -1;
+}
+
 ControlKind QtControlSet::KindOf(int id) const {
   const Entry* entry = FindEntry(id);
   return entry ? entry->kind : ControlKind::StaticText;
 }
 
 void QtControlSet::SetText(int id, std::string_view text) {
-  const Entry* entry = FindEntry(id);
+  Entry* entry = FindEntry(id);
   if (entry == nullptr) return;
   QWidget* w = entry->widget;
-  if (auto* label = qobject_cast<QLabel*>(w)) {
+  if (entry->kind == ControlKind::Icon) {
+    entry->text = text;
+    ShowIcon(static_cast<QLabel*>(w), text);
+  } else if (auto* label = qobject_cast<QLabel*>(w)) {
     label->setText(ToQString(text));
-  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    button->setText(ToQString(text));
+  } else if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+    SetButtonText(w, text);
   } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
     line->setText(ToQString(text));
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
@@ -183,6 +257,7 @@ void QtControlSet::SetText(int id, std::string_view text) {
 std::string QtControlSet::Text(int id) const {
   const Entry* entry = FindEntry(id);
   if (entry == nullptr) return {};
+  if (entry->kind == ControlKind::Icon) return entry->text;
   QWidget* w = entry->widget;
   if (auto* label = qobject_cast<QLabel*>(w)) return FromQString(label->text());
   if (auto* button = qobject_cast<QAbstractButton*>(w)) return FromQString(button->text());
@@ -211,6 +286,44 @@ void QtControlSet::SelectListItem(int id, int index) {
 int QtControlSet::SelectedListItem(int id) const {
   if (auto* combo = qobject_cast<QComboBox*>(Find(id))) return combo->currentIndex();
   return -1;
+}
+
+void QtControlSet::Check(int id, bool checked) {
+  const Entry* entry = FindEntry(id);
+  if (entry == nullptr) return;
+  if (auto* button = qobject_cast<QAbstractButton*>(entry->widget.data())) {
+    if (button->isCheckable()) button->setChecked(checked);
+  }
+}
+
+bool QtControlSet::IsChecked(int id) const {
+  const Entry* entry = FindEntry(id);
+  if (entry == nullptr) return false;
+  const auto* button = qobject_cast<const QAbstractButton*>(entry->widget.data());
+  return button != nullptr && button->isCheckable() && button->isChecked();
+}
+
+void QtControlSet::CheckRange(int first, int last, int id) {
+  for (const Entry& entry : entries_) {
+    if (entry.id < first || entry.id > last || entry.widget == nullptr) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(entry.widget.data())) {
+      if (button->isCheckable()) button->setChecked(entry.id == id);
+    }
+  }
+}
+
+void QtControlSet::Enable(int id, bool enabled) {
+  if (QWidget* widget = Find(id)) widget->setEnabled(enabled);
+}
+
+bool QtControlSet::IsEnabled(int id) const {
+  // The control's own state, whatever its window's.
+  const QWidget* widget = Find(id);
+  return widget != nullptr && widget->isEnabledTo(parent_);
+}
+
+void QtControlSet::Focus(int id) {
+  if (QWidget* widget = Find(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace tolvane::platform::qt

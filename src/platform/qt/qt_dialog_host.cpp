@@ -3,20 +3,18 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
+#include <vector>
 
-#include "platform/qt/qt_message_box.h"
+#include "platform/qt/qt_image_context.h"
 #include "platform/qt/qt_text.h"
 
 namespace tolvane::platform::qt {
 
 namespace {
-
-constexpr int kOkId = 1;
-constexpr int kCancelId = 2;
 
 // Multiplies and divides, rounding halves away from zero.
 int Scale(int value, int numerator, int denominator) {
@@ -26,28 +24,33 @@ int Scale(int value, int numerator, int denominator) {
                                        : -((-product + half) / denominator));
 }
 
-}  // namespace
+// Pixels kept free inside the right edge of a group box.
+constexpr int kGroupBorder = 3;
 
-DialogBaseUnits DialogBaseUnits::Of(const QFont& font) {
-  const QFontMetrics metrics(font);
-  static const QString kAlphabet =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  DialogBaseUnits units;
-  units.averageCharWidth = std::max(1, (metrics.horizontalAdvance(kAlphabet) + 26) / 52);
-  units.charHeight = std::max(1, metrics.height());
-  return units;
+// The hosts alive, so that a dialog window leads back to its host.
+std::vector<QtDialogHost*>& LiveHosts() {
+  static std::vector<QtDialogHost*> hosts;
+  return hosts;
 }
+
+}  // namespace
 
 QRect DialogBaseUnits::ToPixels(const Rect& r) const {
   return QRect(Scale(r.left, averageCharWidth, 4), Scale(r.top, charHeight, 8),
                Scale(r.Width(), averageCharWidth, 4), Scale(r.Height(), charHeight, 8));
 }
 
-// Enter is OK wherever the focus is, except in a multi-line edit (where it
-// starts a new line) and on a push button (which it presses).
+// Enter presses the default button wherever the focus is, except in a
+// multi-line edit (where it starts a new line) and on a push button (which it
+// presses). Esc and the close box ask the dialog's Cancel. The backing image
+// is painted under the controls.
 class QtDialogHost::Frame : public QDialog {
  public:
-  Frame(QtDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {}
+  Frame(QtDialogHost& host, QWidget* owner) : QDialog(owner), host_(host) {}
+
+  void reject() override { host_.CancelPressed(); }
+  // Ends the window's part: hides it and leaves a modal loop.
+  void Finish(int result) { QDialog::done(result); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
@@ -61,6 +64,8 @@ class QtDialogHost::Frame : public QDialog {
         for (QPushButton* button : findChildren<QPushButton*>()) {
           if (button->isDefault()) target = button;
         }
+        // A disabled default button takes no Enter; a dialog without one
+        // hears it as OK.
         if (target != nullptr) {
           target->click();
         } else {
@@ -72,68 +77,194 @@ class QtDialogHost::Frame : public QDialog {
     }
     QDialog::keyPressEvent(event);
   }
+  void paintEvent(QPaintEvent* event) override { host_.Paint(*this, event->rect()); }
+  void resizeEvent(QResizeEvent* event) override {
+    host_.FollowSize();
+    QDialog::resizeEvent(event);
+  }
 
  private:
   QtDialogHost& host_;
 };
 
-QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* parent)
+QtDialogHost::QtDialogHost(Dialog& dialog, QWidget* owner)
     : dialog_(dialog),
-      frame_(std::make_unique<Frame>(*this, parent)),
-      controls_(frame_.get(), QtControlSet::Owner::Dialog, [this](int id) { Clicked(id); }) {
+      frame_(new Frame(*this, owner)),
+      controls_(frame_.data(), QtControlSet::Owner::Dialog, [this](int id) { Clicked(id); }),
+      timers_([this](int id) {
+        if (!closed_) Handle([&] { dialog_.Timer(*this, id); });
+      }),
+      choosers_(frame_.data()),
+      surface_(std::make_shared<QtImageSurface>(&image_)) {
+  LiveHosts().push_back(this);
   const DialogTemplate& t = dialog_.Template();
   frame_->setWindowTitle(ToQString(t.caption));
-  const DialogBaseUnits units = DialogBaseUnits::Of(frame_->font());
+  constexpr DialogBaseUnits units = DialogBaseUnits::SystemFont();
   const QRect area = units.ToPixels(t.rect);
   frame_->setFixedSize(std::max(1, area.width()), std::max(1, area.height()));
-  if (parent != nullptr) frame_->move(parent->mapToGlobal(area.topLeft()));
+  if (owner != nullptr) frame_->move(owner->mapToGlobal(area.topLeft()));
   const QFontMetrics metrics(frame_->font());
-  for (const ControlSpec& control : t.controls) {
-    QRect pixels = units.ToPixels(control.rect);
-    // Labels were laid out for a narrower system font: one that would be cut
-    // grows to the right, as far as the dialog reaches.
-    if (control.kind == ControlKind::StaticText) {
-      const int needed = metrics.horizontalAdvance(ToQString(control.text)) + 2;
-      if (needed > pixels.width()) {
-        pixels.setWidth(std::min(needed, std::max(pixels.width(), area.width() - pixels.left())));
+  // The templates were laid out for a narrower system font: a label, radio
+  // button or check box whose text would be cut grows to the right, as far
+  // as the dialog reaches; a radio button or check box in a group box stays
+  // inside the box.
+  const auto grown = [&](const QRect& pixels, int needed, bool keepInGroup) {
+    if (needed <= pixels.width()) return pixels;
+    int right = area.width();
+    if (keepInGroup) {
+      for (const ControlSpec& group : t.controls) {
+        if (group.kind != ControlKind::GroupBox) continue;
+        const QRect box = units.ToPixels(group.rect);
+        if (box.contains(pixels.center())) right = std::min(right, box.right() - kGroupBorder);
       }
     }
-    controls_.Create(control, pixels);
+    QRect result = pixels;
+    result.setWidth(std::min(needed, std::max(pixels.width(), right - pixels.left())));
+    return result;
+  };
+  for (const ControlSpec& control : t.controls) {
+    const QRect pixels = units.ToPixels(control.rect);
+    if (control.kind == ControlKind::StaticText) {
+      const int needed = metrics.horizontalAdvance(ToQString(control.text)) + 2;
+      controls_.Create(control, grown(pixels, needed, false));
+      continue;
+    }
+    QWidget* widget = controls_.Create(control, pixels);
+    if (control.kind == ControlKind::RadioButton || control.kind == ControlKind::CheckBox) {
+      widget->setGeometry(grown(pixels, widget->sizeHint().width(), true));
+    }
   }
+  FollowSize();
+  surface_->SetDrawnHandler([this] {
+    // Qt merges the requests into one paint.
+    if (frame_ != nullptr) frame_->update();
+  });
 }
 
 QtDialogHost::~QtDialogHost() {
-  for (auto& [id, timer] : timers_) timer->stop();
+  std::erase(LiveHosts(), this);
+  timers_.KillAll();
+  surface_->SetDrawnHandler({});
+  // Contexts still open draw nothing from now on.
+  surface_->SetImage(nullptr);
+  delete frame_.data();
 }
 
-QDialog* QtDialogHost::Widget() const { return frame_.get(); }
+QtDialogHost* QtDialogHost::Of(const QWidget* dialog) {
+  if (dialog == nullptr) return nullptr;
+  for (QtDialogHost* host : LiveHosts()) {
+    if (host->frame_ == dialog) return host;
+  }
+  return nullptr;
+}
+
+QDialog* QtDialogHost::Widget() const { return frame_.data(); }
+
+template <typename Handler>
+void QtDialogHost::Handle(Handler&& handler) {
+  ++handlers_;
+  handler();
+  --handlers_;
+  if (handlers_ == 0 && ending_) Close(*ending_);
+}
 
 Answer QtDialogHost::Run() {
-  dialog_.SetupDialog(*this);
-  const int result = frame_->exec();
-  for (auto& [id, timer] : timers_) timer->stop();
-  return result == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
+  Handle([this] { dialog_.SetupDialog(*this); });
+  if (!closed_ && frame_ != nullptr) {
+    const int result = frame_->exec();
+    if (!closed_) {
+      // Ended by Qt, not by a button (its owner went away, say).
+      closed_ = true;
+      answer_ = result == QDialog::Accepted ? Answer::Ok : Answer::Cancel;
+    }
+  }
+  timers_.KillAll();
+  return answer_;
 }
 
+void QtDialogHost::Open() {
+  Handle([this] { dialog_.SetupDialog(*this); });
+  if (!closed_ && frame_ != nullptr) frame_->show();
+}
+
+int QtDialogHost::FocusedControl() const {
+  return frame_ != nullptr ? controls_.IdOf(frame_->focusWidget()) : -1;
+}
+
+bool QtDialogHost::IsOpen() const { return !closed_ && frame_ != nullptr && frame_->isVisible(); }
+
 void QtDialogHost::Clicked(int id) {
-  if (id == kOkId) {
+  if (closed_) return;
+  if (id == kIdOk) {
     OkPressed();
-  } else if (id == kCancelId) {
-    frame_->reject();
+  } else if (id == kIdCancel) {
+    CancelPressed();
+  } else {
+    Handle([&] { dialog_.Command(*this, id); });
   }
 }
 
 void QtDialogHost::OkPressed() {
   // A second Enter while Ok's own message box is up must not ask again.
-  if (inOk_) return;
+  if (closed_ || inOk_) return;
   inOk_ = true;
-  const bool close = dialog_.Ok(*this);
+  bool close = false;
+  Handle([&] { close = dialog_.Ok(*this); });
   inOk_ = false;
-  if (close) frame_->accept();
+  if (close) Close(Answer::Ok);
+}
+
+void QtDialogHost::CancelPressed() {
+  if (closed_ || inCancel_) return;
+  inCancel_ = true;
+  bool close = false;
+  Handle([&] { close = dialog_.Cancel(*this); });
+  inCancel_ = false;
+  if (close) Close(Answer::Cancel);
+}
+
+void QtDialogHost::EndDialog(Answer answer) {
+  if (closed_) return;
+  ending_ = answer;
+  if (handlers_ == 0) Close(answer);
+}
+
+void QtDialogHost::Close(Answer answer) {
+  if (closed_) return;
+  closed_ = true;
+  ending_.reset();
+  answer_ = answer;
+  timers_.KillAll();
+  // Before it was shown (an end asked for during the set-up) there is
+  // nothing to hide; Run and Open then do not show it.
+  if (frame_ != nullptr && frame_->isVisible()) frame_->Finish(static_cast<int>(answer));
+}
+
+void QtDialogHost::FollowSize() {
+  if (frame_ == nullptr) return;
+  const QSize size = frame_->size();
+  if (!image_.isNull() && image_.size() == size) return;
+  QImage next(size, QImage::Format_RGB32);
+  next.fill(frame_->palette().color(QPalette::Window));
+  if (!image_.isNull()) {
+    QPainter painter(&next);
+    painter.drawImage(0, 0, image_);
+  }
+  // The surface refers to image_ itself, so open contexts follow.
+  image_ = std::move(next);
+}
+
+void QtDialogHost::Paint(QWidget& widget, const QRect& area) {
+  QPainter painter(&widget);
+  painter.drawImage(area, image_, area);
+}
+
+std::unique_ptr<DeviceContext> QtDialogHost::GetDC() {
+  return std::make_unique<QtImageContext>(surface_);
 }
 
 void QtDialogHost::SetCaption(std::string_view caption) {
-  frame_->setWindowTitle(ToQString(caption));
+  if (frame_ != nullptr) frame_->setWindowTitle(ToQString(caption));
 }
 
 void QtDialogHost::SetControlText(int id, std::string_view text) { controls_.SetText(id, text); }
@@ -146,23 +277,28 @@ void QtDialogHost::SelectListItem(int id, int index) { controls_.SelectListItem(
 
 int QtDialogHost::SelectedListItem(int id) const { return controls_.SelectedListItem(id); }
 
+void QtDialogHost::CheckRadioButton(int first, int last, int id) {
+  controls_.CheckRange(first, last, id);
+}
+
+void QtDialogHost::CheckControl(int id, bool checked) { controls_.Check(id, checked); }
+
+bool QtDialogHost::IsChecked(int id) const { return controls_.IsChecked(id); }
+
+void QtDialogHost::EnableControl(int id, bool enabled) { controls_.Enable(id, enabled); }
+
+bool QtDialogHost::IsControlEnabled(int id) const { return controls_.IsEnabled(id); }
+
+void QtDialogHost::SetFocus(int id) { controls_.Focus(id); }
+
 void QtDialogHost::SetTimer(int id, unsigned milliseconds) {
-  QTimer*& timer = timers_[id];
-  if (timer == nullptr) {
-    timer = new QTimer(frame_.get());
-    QObject::connect(timer, &QTimer::timeout, frame_.get(),
-                     [this, id] { dialog_.Timer(*this, id); });
-  }
-  timer->start(static_cast<int>(std::clamp<unsigned>(milliseconds, 1u, 0x7FFFFFFFu)));
+  if (!closed_) timers_.Set(id, milliseconds);
 }
 
-void QtDialogHost::KillTimer(int id) {
-  const auto it = timers_.find(id);
-  if (it != timers_.end()) it->second->stop();
-}
+void QtDialogHost::KillTimer(int id) { timers_.Kill(id); }
 
-Answer QtDialogHost::ShowMessage(const MessageBoxSpec& message) {
-  return ShowMessageBox(frame_.get(), message);
+QtModelessDialog::QtModelessDialog(Dialog& dialog, QWidget* owner) : host_(dialog, owner) {
+  host_.Open();
 }
 
 }  // namespace tolvane::platform::qt

@@ -250,7 +250,7 @@ void QtImageContext::SelectPen(const Pen& pen) {
 
 void QtImageContext::SelectBrush(const Brush& brush) { brush_ = brush; }
 
-void QtImageContext::SelectFont(const LogFont& font) { font_ = FontFromLogFont(font); }
+void QtImageContext::SelectFont(const platform::Font& font) { font_ = ToQFont(font); }
 
 void QtImageContext::SetTextColour(Colour colour) { textColour_ = colour; }
 
@@ -323,7 +323,7 @@ void QtImageContext::InvertRect(const Rect& rect) {
   surface_->NotifyDrawn();
 }
 
-const QFont& QtImageContext::Font() {
+const QFont& QtImageContext::CurrentFont() {
   if (!font_) font_ = DefaultContextFont();
   return *font_;
 }
@@ -357,7 +357,7 @@ void QtImageContext::DrawText(const Rect& rect, std::string_view text, TextAlign
   QPainter painter;
   if (!Begin(painter)) return;
   painter.setClipRect(box, Qt::IntersectClip);
-  const QFont& font = Font();
+  const QFont& font = CurrentFont();
   painter.setFont(font);
   const QFontMetrics metrics(font, surface_->Image());
   const QString q = ToQString(text);
@@ -376,7 +376,7 @@ void QtImageContext::DrawText(const Rect& rect, std::string_view text, TextAlign
 void QtImageContext::TextOut(int x, int y, std::string_view text) {
   QPainter painter;
   if (!Begin(painter)) return;
-  const QFont& font = Font();
+  const QFont& font = CurrentFont();
   painter.setFont(font);
   const QFontMetrics metrics(font, surface_->Image());
   const QString q = ToQString(text);
@@ -390,11 +390,11 @@ void QtImageContext::TextOut(int x, int y, std::string_view text) {
 }
 
 Size QtImageContext::TextExtent(std::string_view text) {
-  const QFontMetrics metrics(Font(), surface_->Image());
+  const QFontMetrics metrics(CurrentFont(), surface_->Image());
   return {TabbedWidth(metrics, ToQString(text)), metrics.height()};
 }
 
-int QtImageContext::TextHeight() { return QFontMetrics(Font(), surface_->Image()).height(); }
+int QtImageContext::TextHeight() { return QFontMetrics(CurrentFont(), surface_->Image()).height(); }
 
 void QtImageContext::IntersectClipRect(const Rect& rect) {
   const QRect area = ToQRect(rect);

@@ -40,7 +40,7 @@ class QtImageContext final : public DeviceContext {
 
   void SelectPen(const Pen& pen) override;
   void SelectBrush(const Brush& brush) override;
-  void SelectFont(const LogFont& font) override;
+  void SelectFont(const platform::Font& font) override;
   void SetTextColour(Colour colour) override;
   void SetBackgroundColour(Colour colour) override;
   void SetBackgroundMode(BackgroundMode mode) override;
@@ -80,7 +80,7 @@ class QtImageContext final : public DeviceContext {
   // A line of the selected pen from `from` to `to`, end pixel left out.
   void Line(QPoint from, QPoint to);
   void ThinLine(QImage& image, const QRect& area, QPoint from, QPoint to);
-  const QFont& Font();
+  const QFont& CurrentFont();
   int TabbedWidth(const QFontMetrics& metrics, const QString& text) const;
   void DrawTabbed(QPainter& painter, const QFontMetrics& metrics, int x, int baseline,
                   const QString& text) const;

@@ -24,8 +24,8 @@ QColor ToQColor(Colour colour) {
 }
 
 Colour FromQColor(const QColor& colour) {
-  return Rgb(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-             static_cast<std::uint8_t>(colour.blue()));
+  return static_cast<Colour>(colour.red()) | (static_cast<Colour>(colour.green()) << 8) |
+         (static_cast<Colour>(colour.blue()) << 16);
 }
 
 }  // namespace tolvane::platform::qt

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/records.h"
+#include "platform/colour.h"
 
 class QColor;
 

@@ -1,26 +1,20 @@
 #include "platform/qt/qt_window_host.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
-#include <algorithm>
 
 #include "platform/qt/icons.h"
 #include "platform/qt/qt_dialog_host.h"
-#include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_image_context.h"
-#include "platform/qt/qt_message_box.h"
 #include "platform/qt/qt_text.h"
 
 namespace tolvane::platform::qt {
@@ -28,9 +22,6 @@ namespace tolvane::platform::qt {
 namespace {
 
 int openWindows = 0;
-
-// The check mark the program set, kept apart from Qt's own toggling.
-constexpr char kCheckedProperty[] = "tolvaneChecked";
 
 // The window's colour, with which the backing image is erased.
 constexpr QRgb kWindowColour = 0xFFFFFFFF;
@@ -45,17 +36,6 @@ int QtKey(Key key) {
   }
   if (key == Key::Escape) return Qt::Key_Escape;
   return Qt::Key_A + (code - 'A');
-}
-
-void SetChecked(QAction* action, bool checked) {
-  action->setProperty(kCheckedProperty, checked);
-  // Only a checked item is checkable, so unchecked items show no empty box.
-  action->setCheckable(checked);
-  action->setChecked(checked);
-}
-
-bool IsCommandItem(const QAction* action) {
-  return !action->isSeparator() && action->menu() == nullptr && action->data().isValid();
 }
 
 }  // namespace
@@ -128,16 +108,17 @@ class QtWindowHost::ClientArea : public QWidget {
 };
 
 QtWindowHost::QtWindowHost()
-    : frame_(std::make_unique<Frame>(*this)),
+    : timers_([this](int id) {
+        if (window_ != nullptr && !destroyed_) window_->Timer(id);
+      }),
+      frame_(std::make_unique<Frame>(*this)),
       client_(new ClientArea(*this, frame_.get())),
       controls_(client_, QtControlSet::Owner::Window,
-                [this](int id) {
-                  if (window_ != nullptr && !destroyed_)
-                    window_->Command(id, CommandSource::Button);
-                }),
+                [this](int id) { SendCommand(id, CommandSource::Button); }),
+      menu_(frame_->menuBar(), [this](int command) { SendCommand(command, CommandSource::Menu); }),
+      choosers_(frame_.get()),
       surface_(std::make_shared<QtImageSurface>(&image_)) {
   frame_->setCentralWidget(client_);
-  frame_->menuBar();
   surface_->SetDrawnHandler([this] {
     // One screen update per turn of the loop, however much was drawn; the
     // client area's own painting shows its drawing anyway.
@@ -149,7 +130,7 @@ QtWindowHost::QtWindowHost()
 
 QtWindowHost::~QtWindowHost() {
   window_ = nullptr;
-  for (auto& [id, timer] : timers_) timer->stop();
+  timers_.KillAll();
   surface_->SetDrawnHandler({});
   // Contexts still open draw nothing from now on.
   surface_->SetImage(nullptr);
@@ -207,7 +188,7 @@ void QtWindowHost::Create() {
 void QtWindowHost::Destroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  for (auto& [id, timer] : timers_) timer->stop();
+  timers_.KillAll();
   if (cursorOverridden_) {
     QGuiApplication::restoreOverrideCursor();
     cursorOverridden_ = false;
@@ -312,101 +293,28 @@ void QtWindowHost::SetControlText(int id, std::string_view text) { controls_.Set
 
 std::string QtWindowHost::ControlText(int id) const { return controls_.Text(id); }
 
-void QtWindowHost::SetMenu(const MenuResource& menu) {
-  QMenuBar* bar = frame_->menuBar();
-  bar->clear();
-  for (QMenu* old : menus_) old->deleteLater();
-  menus_.clear();
-  for (const MenuPopup& popup : menu.popups) {
-    QMenu* qmenu = bar->addMenu(ToQString(popup.text));
-    menus_.push_back(qmenu);
-    for (const MenuItem& item : popup.items) {
-      if (item.separator || (item.command == 0 && item.text.empty())) {
-        qmenu->addSeparator();
-        continue;
-      }
-      QAction* action = qmenu->addAction(ToQString(item.text));
-      action->setData(item.command);
-      SetChecked(action, false);
-      QObject::connect(action, &QAction::triggered, frame_.get(),
-                       [this, action] { MenuTriggered(action); });
-    }
-  }
-}
-
-QAction* QtWindowHost::MenuAction(int command) const {
-  for (QMenu* menu : menus_) {
-    for (QAction* action : menu->actions()) {
-      if (IsCommandItem(action) && action->data().toInt() == command) return action;
-    }
-  }
-  return nullptr;
-}
-
-void QtWindowHost::MenuTriggered(QAction* action) {
-  // Qt toggled the mark of a checked item; only the program sets marks.
-  SetChecked(action, action->property(kCheckedProperty).toBool());
-  const int command = action->data().toInt();
-  // Delivered from the event loop once the menu has closed, so the command
-  // may change or delete this very item and open modal dialogs.
-  QMetaObject::invokeMethod(
-      frame_.get(),
-      [this, command] {
-        if (window_ != nullptr && !destroyed_) window_->Command(command, CommandSource::Menu);
-      },
-      Qt::QueuedConnection);
-}
+void QtWindowHost::SetMenu(const MenuResource& menu) { menu_.Set(menu); }
 
 bool QtWindowHost::CheckMenuItem(int command, bool checked) {
-  QAction* action = MenuAction(command);
-  if (action == nullptr) return false;
-  SetChecked(action, checked);
-  return true;
+  return menu_.Check(command, checked);
 }
 
-bool QtWindowHost::IsMenuItemChecked(int command) const {
-  const QAction* action = MenuAction(command);
-  return action != nullptr && action->property(kCheckedProperty).toBool();
-}
+bool QtWindowHost::IsMenuItemChecked(int command) const { return menu_.IsChecked(command); }
 
 bool QtWindowHost::InsertMenuItem(int beforeCommand, int command, std::string_view text) {
-  for (QMenu* menu : menus_) {
-    for (QAction* before : menu->actions()) {
-      if (!IsCommandItem(before) || before->data().toInt() != beforeCommand) continue;
-      auto* action = new QAction(ToQString(text), menu);
-      action->setData(command);
-      SetChecked(action, false);
-      QObject::connect(action, &QAction::triggered, frame_.get(),
-                       [this, action] { MenuTriggered(action); });
-      menu->insertAction(before, action);
-      return true;
-    }
-  }
-  return false;
+  return menu_.Insert(beforeCommand, command, text);
 }
 
-bool QtWindowHost::DeleteMenuItem(int command) {
-  for (QMenu* menu : menus_) {
-    for (QAction* action : menu->actions()) {
-      if (!IsCommandItem(action) || action->data().toInt() != command) continue;
-      menu->removeAction(action);
-      action->deleteLater();
-      return true;
-    }
-  }
-  return false;
-}
+bool QtWindowHost::DeleteMenuItem(int command) { return menu_.Delete(command); }
 
 bool QtWindowHost::ModifyMenuItem(int command, std::string_view text) {
-  QAction* action = MenuAction(command);
-  if (action == nullptr) return false;
-  action->setText(ToQString(text));
-  return true;
+  return menu_.Modify(command, text);
 }
 
-std::string QtWindowHost::MenuItemText(int command) const {
-  const QAction* action = MenuAction(command);
-  return action ? FromQString(action->text()) : std::string();
+std::string QtWindowHost::MenuItemText(int command) const { return menu_.Text(command); }
+
+void QtWindowHost::SendCommand(int command, CommandSource source) {
+  if (window_ != nullptr && !destroyed_) window_->Command(command, source);
 }
 
 void QtWindowHost::SetAccelerators(const AcceleratorTable& table) {
@@ -416,50 +324,28 @@ void QtWindowHost::SetAccelerators(const AcceleratorTable& table) {
     auto* shortcut = new QShortcut(QKeySequence(QtKey(entry.key)), frame_.get());
     shortcut->setContext(Qt::WindowShortcut);
     const int command = entry.command;
-    QObject::connect(shortcut, &QShortcut::activated, frame_.get(), [this, command] {
-      if (window_ != nullptr && !destroyed_) window_->Command(command, CommandSource::Accelerator);
-    });
+    QObject::connect(shortcut, &QShortcut::activated, frame_.get(),
+                     [this, command] { SendCommand(command, CommandSource::Accelerator); });
     shortcuts_.push_back(shortcut);
   }
 }
 
 void QtWindowHost::SetTimer(int id, unsigned milliseconds) {
-  if (destroyed_) return;
-  QTimer*& timer = timers_[id];
-  if (timer == nullptr) {
-    timer = new QTimer(frame_.get());
-    // Coarse timers may fire a few per cent early; a tick that comes before
-    // the meter's gate time has passed finds no reading and a point is lost.
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, frame_.get(), [this, id] {
-      if (window_ != nullptr && !destroyed_) window_->Timer(id);
-    });
-  }
-  timer->start(static_cast<int>(std::clamp<unsigned>(milliseconds, 1u, 0x7FFFFFFFu)));
+  if (!destroyed_) timers_.Set(id, milliseconds);
 }
 
-void QtWindowHost::KillTimer(int id) {
-  // Stopped, not deleted: the timer may be the one whose tick is running.
-  const auto it = timers_.find(id);
-  if (it != timers_.end()) it->second->stop();
-}
-
-Answer QtWindowHost::ShowMessage(const MessageBoxSpec& message) {
-  return ShowMessageBox(frame_.get(), message);
-}
+void QtWindowHost::KillTimer(int id) { timers_.Kill(id); }
 
 Answer QtWindowHost::RunDialog(Dialog& dialog) {
   QtDialogHost host(dialog, client_);
   return host.Run();
 }
 
-FileDialogResult QtWindowHost::OpenFileDialog(const FileDialogSpec& request) {
-  return RunFileDialog(frame_.get(), request, FileDialogMode::Open);
+std::unique_ptr<ModelessDialog> QtWindowHost::OpenModelessDialog(Dialog& dialog) {
+  return std::make_unique<QtModelessDialog>(dialog, client_);
 }
 
-FileDialogResult QtWindowHost::SaveFileDialog(const FileDialogSpec& request) {
-  return RunFileDialog(frame_.get(), request, FileDialogMode::Save);
-}
+void QtWindowHost::DispatchPendingEvents() { QCoreApplication::processEvents(); }
 
 void QtWindowHost::SetCursor(CursorShape shape) {
   const bool hourglass = shape == CursorShape::Hourglass;

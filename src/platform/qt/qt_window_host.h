@@ -1,21 +1,21 @@
 #pragma once
 
 #include <QImage>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/qt/qt_choosers.h"
 #include "platform/qt/qt_control_set.h"
 #include "platform/qt/qt_image_surface.h"
+#include "platform/qt/qt_menu_bar.h"
+#include "platform/qt/qt_timer_set.h"
 #include "platform/window.h"
 
 class QAction;
 class QMainWindow;
-class QMenu;
 class QShortcut;
-class QTimer;
 class QWidget;
 
 namespace tolvane::platform::qt {
@@ -29,6 +29,9 @@ namespace tolvane::platform::qt {
 // scheduled as soon as something was drawn. The window's own Paint is asked
 // for only when the image must be drawn anew: on first show, after a resize
 // and when the window comes back from being hidden or minimised.
+//
+// Alt and a letter opens the menu whose access letter it is; the toolbar
+// buttons show their access letters but take no Alt keys.
 class QtWindowHost final : public WindowHost {
  public:
   QtWindowHost();
@@ -65,10 +68,10 @@ class QtWindowHost final : public WindowHost {
   std::unique_ptr<DeviceContext> GetDC() override;
   void ValidateAll() override;
 
-  Answer ShowMessage(const MessageBoxSpec& message) override;
   Answer RunDialog(Dialog& dialog) override;
-  FileDialogResult OpenFileDialog(const FileDialogSpec& request) override;
-  FileDialogResult SaveFileDialog(const FileDialogSpec& request) override;
+  std::unique_ptr<ModelessDialog> OpenModelessDialog(Dialog& dialog) override;
+  void DispatchPendingEvents() override;
+  platform::Choosers& StandardDialogs() override { return choosers_; }
 
   void SetCursor(CursorShape shape) override;
   bool IsKeyDown(ModifierKey key) const override;
@@ -80,7 +83,8 @@ class QtWindowHost final : public WindowHost {
   bool PaintPending() const { return paintNeeded_; }
   bool IsDestroyed() const { return destroyed_; }
   QWidget* Control(int id) const { return controls_.Find(id); }
-  QAction* MenuAction(int command) const;
+  QAction* MenuAction(int command) const { return menu_.Action(command); }
+  const QtTimerSet& Timers() const { return timers_; }
 
   // Windows created and not yet destroyed; the application's loop runs while
   // there is one.
@@ -97,17 +101,19 @@ class QtWindowHost final : public WindowHost {
   void CloseAsked(bool& accept);
   void ActivationChanged(bool active);
   void MouseEvent(const MouseEvent& event);
-  void MenuTriggered(QAction* action);
+  // A command from the menu, a key or a button, unless the window is gone.
+  void SendCommand(int command, CommandSource source);
 
   void EraseImage();
 
   Window* window_ = nullptr;
+  QtTimerSet timers_;
   std::unique_ptr<Frame> frame_;
   ClientArea* client_;  // owned by the frame
   QtControlSet controls_;
-  std::vector<QMenu*> menus_;  // owned by the frame's menu bar
-  std::vector<QShortcut*> shortcuts_;
-  std::map<int, QTimer*> timers_;  // children of the frame
+  QtMenuBar menu_;
+  QtChoosers choosers_;
+  std::vector<QShortcut*> shortcuts_;  // children of the frame
   QImage image_;
   std::shared_ptr<QtImageSurface> surface_;
   bool created_ = false;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/real48.h"
 #include "measure/viza_device.h"
+#include "units/real48.h"
 
 namespace tolvane::testing {
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <span>
 #include <string>
@@ -61,6 +65,26 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs `read`, which is to return at once although the named pipe `fifo` has
+// no writer. Should it wait on the pipe all the same, the pipe gets a writer
+// after a generous deadline, so that the test fails instead of hanging. True
+// when `read` returned by itself.
+template <typename Read>
+bool ReturnsWithoutAWriter(const std::filesystem::path& fifo, Read read) {
+  std::future<void> done = std::async(std::launch::async, std::move(read));
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+    done.get();
+    return true;
+  }
+  // A reader waiting in open() for a writer counts as the pipe's reader, so
+  // this open succeeds without waiting and lets it go; a reader waiting in
+  // read() then sees the end of the pipe.
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) ::close(writer);
+  done.get();
+  return false;
 }
 
 }  // namespace tolvane::testing

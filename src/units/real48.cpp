@@ -1,4 +1,4 @@
-#include "data/real48.h"
+#include "units/real48.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,0 +1,119 @@
+#include "data/experiment.h"
+
+#include <system_error>
+
+#include "data/quantity_texts.h"
+
+namespace tolvane {
+
+void RepairSettings(MeasurementSettings& settings) {
+  const MeasurementSettings defaults = DefaultMeasurementSettings();
+  AxisScale scale;
+  if (!ParseTimeRange(settings.TimeTexts, scale)) settings.TimeTexts = defaults.TimeTexts;
+  if (!ParseFrequencyRange(settings.FrequencyTexts, scale)) {
+    settings.FrequencyTexts = defaults.FrequencyTexts;
+  }
+  double hertz = 0;
+  if (!ParseFrequency(settings.BaseFrequencyText, hertz)) {
+    settings.BaseFrequencyText = defaults.BaseFrequencyText;
+  }
+  // A period of 0 s would freeze the damping, a negative one make it diverge.
+  const double period = settings.Period.ToDouble();
+  if (HeldPeriod(period) != period) settings.Period = Real48(HeldPeriod(period));
+}
+
+Experiment::Experiment() : settings_(DefaultMeasurementSettings()) { ParseTexts(); }
+
+void Experiment::ParseTexts() {
+  ParseTimeRange(settings_.TimeTexts, timeScale_);
+  ParseFrequencyRange(settings_.FrequencyTexts, frequencyScale_);
+  ParseFrequency(settings_.BaseFrequencyText, baseFrequency_);
+}
+
+void Experiment::SetSettings(const MeasurementSettings& settings) {
+  settings_ = settings;
+  RepairSettings(settings_);
+  ParseTexts();
+}
+
+bool Experiment::SetTimeTexts(const AxisTexts& texts) {
+  if (!ParseTimeRange(texts, timeScale_)) return false;
+  settings_.TimeTexts = texts;
+  return true;
+}
+
+bool Experiment::SetFrequencyTexts(const AxisTexts& texts) {
+  if (!ParseFrequencyRange(texts, frequencyScale_)) return false;
+  settings_.FrequencyTexts = texts;
+  return true;
+}
+
+bool Experiment::SetBaseFrequencyText(std::string_view text) {
+  // The field keeps its bytes after the terminator, as every writer does.
+  QuantityText stored = settings_.BaseFrequencyText;
+  stored.Assign(text);
+  if (!ParseFrequency(stored, baseFrequency_)) return false;
+  settings_.BaseFrequencyText = stored;
+  return true;
+}
+
+void Experiment::SetDescription(std::string_view text) { settings_.Description.Assign(text); }
+
+void Experiment::SetPeriod(double seconds) { settings_.Period = Real48(seconds); }
+
+bool Experiment::Record(const MeasurementPoint& point) {
+  if (!points_.Append(point)) return false;
+  modified_ = true;
+  return true;
+}
+
+bool Experiment::IsBoundTo(const std::filesystem::path& path) const {
+  if (untitled_ || filePath_.empty()) return false;
+  std::error_code ec;
+  if (std::filesystem::equivalent(path, filePath_, ec)) return true;
+  return path.lexically_normal() == filePath_.lexically_normal();
+}
+
+void Experiment::MarkSaved(const std::filesystem::path& path) {
+  filePath_ = path;
+  fileTitle_ = path.filename().string();
+  untitled_ = false;
+  modified_ = false;
+}
+
+bool Experiment::Read(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                      std::string* problem) {
+  MeasurementSettings settings = settings_;
+  if (!ReadExperimentInto(bytes, points_, settings, problem)) return false;
+  SetSettings(settings);
+  MarkSaved(path);
+  return true;
+}
+
+// A new experiment's collection has the standard capacity again, whatever a
+// file shown before it stored.
+void Experiment::EmptyPoints() { points_ = tolvane::Points(tolvane::Points::kDefaultCapacity, 0); }
+
+void Experiment::TimeFromZero() {
+  AxisTexts texts = settings_.TimeTexts;
+  texts.MinText.Assign("0");
+  if (!SetTimeTexts(texts)) SetTimeTexts(DefaultMeasurementSettings().TimeTexts);
+}
+
+void Experiment::Clear() {
+  TimeFromZero();
+  EmptyPoints();
+  modified_ = false;
+  untitled_ = true;
+  fileTitle_.clear();
+  filePath_.clear();
+}
+
+void Experiment::BeginRun() {
+  modified_ = true;
+  untitled_ = true;
+  EmptyPoints();
+  TimeFromZero();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/system.h"
+
+namespace tolvane::testing {
+
+// The system as the tests want it: a private folder as the current one, a
+// fixed date and time, and as much free space as the test says. Like the
+// real disk query, a folder that does not exist has no free space to tell.
+class FakeSystem final : public platform::SystemServices {
+ public:
+  platform::DateTime Now() override { return now; }
+  std::filesystem::path CurrentDirectory() override { return folder; }
+  std::optional<std::uint64_t> FreeSpace(const std::filesystem::path& where) override {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(where, ec)) return std::nullopt;
+    return free;
+  }
+
+  std::filesystem::path folder;
+  platform::DateTime now{2001, 3, 5, 9, 5, 7};
+  std::optional<std::uint64_t> free = std::uint64_t{1} << 30;
+};
+
+}  // namespace tolvane::testing
