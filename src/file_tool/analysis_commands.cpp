@@ -5,7 +5,7 @@
 
 #include "analysis/range_statistics.h"
 #include "analysis/stability_report.h"
-#include "units/quantity.h"
+#include "data/quantity_texts.h"
 
 namespace tolvane {
 namespace {
