@@ -4,6 +4,7 @@
 
 #include "app/configuration.h"
 #include "app/message_table.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -15,7 +16,7 @@ using platform::CommandSource;
 MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
     : Window(host), services_(services), clock_(services.clock) {
   Host().SetCaption(kApplicationName);
-  Host().SetMenu(MainMenu());
+  Host().SetMenu(ProgramMenu());
   Host().SetIcon(kMainIcon);
   CreateControls();
   LoadConfiguration();
@@ -109,6 +110,12 @@ MainWindow::Handler MainWindow::MenuHandler(int command) {
       return &MainWindow::ModuleInfo;
     case CmAbout:
       return &MainWindow::About;
+    case CmStatistics:
+      return &MainWindow::Statistics;
+    case CmAllanDeviation:
+      return &MainWindow::AllanDeviation;
+    case CmFitAxes:
+      return &MainWindow::FitAxesToData;
     default:
       return nullptr;
   }
@@ -305,8 +312,12 @@ void MainWindow::HelpIndex() { NotAvailable("Help"); }
 void MainWindow::ModuleInfo() { NotAvailable("The device test"); }
 void MainWindow::About() { NotAvailable("The About box"); }
 
-void MainWindow::Mouse(const platform::MouseEvent&) {
+void MainWindow::Mouse(const platform::MouseEvent& event) {
   // Zoom, picking and point editing come with the graph interaction.
+  if (event.action == platform::MouseAction::DoubleClick &&
+      event.button == platform::MouseButton::Left) {
+    UnfitAxes(event.position);
+  }
 }
 
 }  // namespace tolvane

@@ -2,18 +2,22 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "analysis/allan_dialog.h"
 #include "data/experiment.h"
 #include "data/records.h"
+#include "graph/fit_axes.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
 #include "measure/damping_filter.h"
 #include "measure/run_clock.h"
 #include "measure/run_state.h"
 #include "measure/viza_device.h"
+#include "platform/export_services.h"
 #include "platform/system.h"
 #include "platform/window.h"
 
@@ -21,10 +25,13 @@ namespace tolvane {
 
 // What the main window takes from outside: the meter, the clock and the
 // system services. Tests pass a scripted meter, a stepped clock and a fake disk.
+// The clipboard and picture files of the Analysis menu are optional: without
+// them the Allan deviation dialog says it cannot copy or save a picture.
 struct MainWindowServices {
   VizaDevice& device;
   platform::Clock& clock;
   platform::SystemServices& system;
+  platform::ExportServices* exports = nullptr;
 };
 
 // The main window: it owns the open experiment, the run and the graph, and
@@ -146,6 +153,14 @@ class MainWindow : public platform::Window {
   void About();
   void NotAvailable(std::string_view what);
 
+  // Analysis menu.
+  void Statistics();
+  void AllanDeviation();
+  void FitAxesToData();
+  // A double-click at p: the axes of before the fit come back when it lands
+  // in the plot, left of it or below it. False when there was nothing to undo.
+  bool UnfitAxes(platform::Point p);
+
   // Graph.
   void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
@@ -180,6 +195,11 @@ class MainWindow : public platform::Window {
   bool marker2Shown_ = false;
   bool closed_ = false;
   std::string configurationProblem_;  // shown once the window has been drawn
+
+  // Analysis: the Allan deviation dialog's choices, kept between openings,
+  // and the axis texts of before the first fit to data.
+  analysis::AllanChoices allanChoices_;
+  std::optional<FitTexts> axesBeforeFit_;
 };
 
 }  // namespace tolvane

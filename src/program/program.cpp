@@ -5,8 +5,10 @@
 #include "app/main_window.h"
 #include "measure/device_loader.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_export_services.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -28,10 +30,11 @@ int RunTolvane(int argc, char** argv,
   // A maker's device library when one is installed, the simulated meter otherwise.
   LoadResult meter = LoadDevice(clock);
 
+  platform::qt::QtExportServices exports;
   platform::qt::QtWindowHost host;
-  MainWindow window(host, MainWindowServices{*meter.device, clock, system});
+  MainWindow window(host, MainWindowServices{*meter.device, clock, system, &exports});
   host.Create();
-  host.SetAccelerators(resources::MainAccelerators());
+  host.SetAccelerators(resources::ProgramAccelerators());
   if (!meter.message.empty()) {
     host.ShowMessage({meter.message, resources::kApplicationName, platform::MessageButtons::Ok,
                       platform::MessageIcon::Exclamation});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 #include "support/axis_builder.h"
 #include "support/fake_clock.h"
@@ -34,7 +35,8 @@ class AppTest : public ::testing::Test {
   void Start() {
     window_ = std::make_unique<MainWindow>(host_, MainWindowServices{meter_, clock_, system_});
     host_.Create();
-    host_.SetAccelerators(resources::MainAccelerators());
+    // The keys as the program binds them: the main table and the Analysis key.
+    host_.SetAccelerators(resources::ProgramAccelerators());
   }
   // The window system's first paint, and the message that waits for it.
   void ShowWindow() {
