@@ -19,6 +19,7 @@ using platform::MessageButtons;
 using platform::MessageIcon;
 
 constexpr std::string_view kCaption = "Allan deviation";
+constexpr int kShownDecimals = 3;
 
 void Complain(platform::DialogHost& host, std::string text) {
   host.ShowMessage(MessageBoxSpec{std::move(text), std::string(kCaption), MessageButtons::Ok,
@@ -86,8 +87,12 @@ void AllanDialog::Recompute(platform::DialogHost& host) {
   options.Series.RemoveDrift = choices_.RemoveDrift;
   result_ = ComputeStability(points_, options);
   const bool any = result_ && !result_->Points.empty();
-  table_ = StabilityTable(any ? result_->Points : std::vector<DeviationPoint>{});
-  host.SetControlText(resources::kAllanTableId, table_);
+  const std::vector<DeviationPoint> none;
+  const std::vector<DeviationPoint>& shown = any ? result_->Points : none;
+  table_ = StabilityTable(shown);
+  // On the screen four digits, so that every cell, the header's too, fits
+  // one tab stop and the columns line up; copied and saved, all of them.
+  host.SetControlText(resources::kAllanTableId, StabilityTable(shown, kShownDecimals));
   if (!any) {
     host.SetControlText(resources::kAllanStatusId,
                         std::to_string(points_.size()) + " points: too few to analyse");

@@ -34,7 +34,7 @@ class AllanDialog : public platform::Dialog {
   void SetupDialog(platform::DialogHost& host) override;
   void Command(platform::DialogHost& host, int id) override;
 
-  // The table as shown, copied and saved.
+  // The table as copied and saved (the screen shows it with fewer digits).
   const std::string& Table() const { return table_; }
 
  private:

@@ -1,5 +1,6 @@
 #include "analysis/stability_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tolvane::analysis {
@@ -71,12 +72,13 @@ std::optional<TauSet> TauSetNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string StabilityTable(const std::vector<DeviationPoint>& points) {
+std::string StabilityTable(const std::vector<DeviationPoint>& points, int decimals) {
+  const std::string format = "%." + std::to_string(std::clamp(decimals, 0, 17)) + "e";
+  const char* f = format.c_str();
   std::string text = "tau_s\tterms\tdeviation\tlower\tupper\n";
   for (const DeviationPoint& p : points) {
-    text += Printed("%.6e", p.Tau) + '\t' + std::to_string(p.Terms) + '\t' +
-            Printed("%.6e", p.Deviation) + '\t' + Printed("%.6e", p.Lower) + '\t' +
-            Printed("%.6e", p.Upper) + '\n';
+    text += Printed(f, p.Tau) + '\t' + std::to_string(p.Terms) + '\t' + Printed(f, p.Deviation) +
+            '\t' + Printed(f, p.Lower) + '\t' + Printed(f, p.Upper) + '\n';
   }
   return text;
 }

@@ -23,8 +23,10 @@ std::string_view LongName(DeviationKind kind);
 
 // The header "tau_s\tterms\tdeviation\tlower\tupper" and one line per
 // factor: tau and the deviation with its bounds with %.6e, the terms as a
-// whole number. Every line ends with a line feed.
-std::string StabilityTable(const std::vector<DeviationPoint>& points);
+// whole number. Every line ends with a line feed. `decimals` other than 6
+// gives the same table with fewer digits, for a screen whose tab stops hold
+// the shorter numbers.
+std::string StabilityTable(const std::vector<DeviationPoint>& points, int decimals = 6);
 
 // "name\tvalue" lines for count, mean_hz, stddev_hz, min_hz, max_hz,
 // peak_to_peak_hz, slope_hz_per_s and slope_uncertainty_hz_per_s, values with

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "analysis/stability_report.h"
-#include "support/temp_folder.h"
 #include "resources/analysis_dialogs.h"
 #include "support/headless_host.h"
+#include "support/temp_folder.h"
 
 namespace tolvane::analysis {
 namespace {
@@ -61,9 +61,11 @@ std::vector<MeasurementPoint> NoisyRun(int count, bool pause = false) {
   return points;
 }
 
-std::string TableFor(std::span<const MeasurementPoint> points, const AllanChoices& c) {
+// The table of the library for these choices; the screen shows four digits.
+std::string TableFor(std::span<const MeasurementPoint> points, const AllanChoices& c,
+                     int decimals = 6) {
   StabilityOptions options{c.Kind, c.Taus, {std::nullopt, 10e6, c.RemoveDrift}};
-  return StabilityTable(ComputeStability(points, options)->Points);
+  return StabilityTable(ComputeStability(points, options)->Points, decimals);
 }
 
 int Lines(const std::string& text) {
@@ -81,7 +83,8 @@ TEST(AllanDialogTest, OpensOnTheChoicesWithTableStatusAndPlot) {
   EXPECT_FALSE(host.IsChecked(res::kAllanKindFirstId));
   EXPECT_TRUE(host.IsChecked(res::kAllanTausFirstId + 1));
   EXPECT_FALSE(host.IsChecked(res::kAllanDriftId));
-  EXPECT_EQ(host.ControlText(res::kAllanTableId), TableFor(points, choices));
+  EXPECT_EQ(host.ControlText(res::kAllanTableId), TableFor(points, choices, 3));
+  EXPECT_EQ(dialog.Table(), TableFor(points, choices));
   EXPECT_EQ(host.ControlText(res::kAllanStatusId), "1000 points, tau0 1 s, f0 10000000 Hz");
   // Decades to 333 for the modified deviation of 1000 readings; 200 needs
   // windows of 599 readings, which neither half of 500 holds, so 1 2 4 10 20
@@ -123,7 +126,8 @@ TEST(AllanDialogTest, EachChoiceIsWorkedOutAndKept) {
     EXPECT_EQ(choices.Kind, s.expected.Kind);
     EXPECT_EQ(choices.Taus, s.expected.Taus);
     EXPECT_EQ(choices.RemoveDrift, s.expected.RemoveDrift);
-    EXPECT_EQ(host.ControlText(res::kAllanTableId), TableFor(points, s.expected));
+    EXPECT_EQ(host.ControlText(res::kAllanTableId), TableFor(points, s.expected, 3));
+    EXPECT_EQ(dialog.Table(), TableFor(points, s.expected));
     EXPECT_TRUE(host.IsChecked(res::kAllanKindFirstId + static_cast<int>(s.expected.Kind)));
     EXPECT_TRUE(host.IsChecked(res::kAllanTausFirstId + static_cast<int>(s.expected.Taus)));
   }

@@ -12,6 +12,10 @@ TEST(StabilityReportTest, TableLinesWithFixedFormats) {
             "tau_s\tterms\tdeviation\tlower\tupper\n"
             "1.000000e+00\t999\t2.922319e-01\t2.847000e-01\t3.001000e-01\n"
             "1.024000e+03\t2\t1.500000e-11\t9.000000e-12\t4.100000e-10\n");
+  EXPECT_EQ(StabilityTable(points, 3),
+            "tau_s\tterms\tdeviation\tlower\tupper\n"
+            "1.000e+00\t999\t2.922e-01\t2.847e-01\t3.001e-01\n"
+            "1.024e+03\t2\t1.500e-11\t9.000e-12\t4.100e-10\n");
 }
 
 TEST(StabilityReportTest, StatisticsTableAndText) {

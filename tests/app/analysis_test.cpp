@@ -97,16 +97,22 @@ TEST_F(AnalysisTest, AllanDeviationDialogShowsWhatTolvaneFilePrintsForTheSavedFi
   std::string shown;
   host_.AnswerDialog(User()
                          .Look([&](HeadlessDialogHost& d) { shown = d.ControlText(kAllanTableId); })
+                         .Click(kAllanCopyId)
                          .Click(kAllanKindFirstId + 2)
                          .Click(kAllanTausFirstId + 1)
                          .Click(kAllanDriftId)
                          .Click(kAllanCopyId)
                          .PressOk());
   host_.ChooseMenu(CmAllanDeviation);
-  EXPECT_EQ(shown, tolvaneFile({"adev", Path("run.tvd").string()}));
-  ASSERT_EQ(clipboard_.copied.size(), 1u);
-  EXPECT_EQ(clipboard_.copied[0], tolvaneFile({"adev", Path("run.tvd").string(), "--kind", "mdev",
+  ASSERT_EQ(clipboard_.copied.size(), 2u);
+  const std::string table = tolvaneFile({"adev", Path("run.tvd").string()});
+  EXPECT_EQ(clipboard_.copied[0], table);
+  EXPECT_EQ(clipboard_.copied[1], tolvaneFile({"adev", Path("run.tvd").string(), "--kind", "mdev",
                                                "--taus", "decade", "--remove-drift"}));
+  // The screen shows the same lines with four digits.
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'),
+            std::count(table.begin(), table.end(), '\n'));
+  EXPECT_EQ(shown.substr(shown.find('\n') + 1, 10), "1.000e+00\t");
 
   // The choices are kept for the next opening.
   host_.AnswerDialog(User()
