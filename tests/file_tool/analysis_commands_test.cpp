@@ -7,8 +7,8 @@
 #include "analysis/stability.h"
 #include "analysis/stability_report.h"
 #include "data/safe_file.h"
-#include "support/temp_folder.h"
 #include "file_tool/file_tool.h"
+#include "support/temp_folder.h"
 
 namespace tolvane {
 namespace {
