@@ -7,6 +7,7 @@
 #include "app/message_table.h"
 #include "graph/graph_setup_dialog.h"
 #include "print/page_setup_dialog.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -18,7 +19,7 @@ using platform::CommandSource;
 MainWindow::MainWindow(platform::WindowHost& host, MainWindowServices services)
     : Window(host), services_(services), clock_(services.clock) {
   Host().SetCaption(kApplicationName);
-  Host().SetMenu(MainMenu());
+  Host().SetMenu(ProgramMenu());
   Host().SetIcon(kMainIcon);
   CreateControls();
   LoadConfiguration();
@@ -113,6 +114,12 @@ MainWindow::Handler MainWindow::MenuHandler(int command) {
       return &MainWindow::ModuleInfo;
     case CmAbout:
       return &MainWindow::About;
+    case CmStatistics:
+      return &MainWindow::Statistics;
+    case CmAllanDeviation:
+      return &MainWindow::AllanDeviation;
+    case CmFitAxes:
+      return &MainWindow::FitAxesToData;
     default:
       return nullptr;
   }

@@ -2,14 +2,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "analysis/allan_dialog.h"
 #include "analysis/point_picker.h"
 #include "data/experiment.h"
 #include "data/records.h"
 #include "data/run_journal.h"
+#include "graph/fit_axes.h"
 #include "graph/graph_painter.h"
 #include "graph/plot_geometry.h"
 #include "graph/zoom.h"
@@ -18,6 +21,7 @@
 #include "measure/run_state.h"
 #include "measure/viza_device.h"
 #include "platform/choosers.h"
+#include "platform/export_services.h"
 #include "platform/help.h"
 #include "platform/printer.h"
 #include "platform/system.h"
@@ -27,7 +31,9 @@ namespace tolvane {
 
 // What the main window takes from outside: the meter, the clock, the
 // system services, the printers and the help. Tests pass a scripted meter,
-// a stepped clock, a fake disk and a fake printer.
+// a stepped clock, a fake disk and a fake printer. The clipboard and picture
+// files of the Analysis menu are optional: without them the Allan deviation
+// dialog says it cannot copy or save a picture.
 struct MainWindowServices {
   VizaDevice& device;
   platform::Clock& clock;
@@ -35,6 +41,7 @@ struct MainWindowServices {
   platform::Printer& printer;
   platform::HelpViewer* help = nullptr;  // none: the program has no help
   std::filesystem::path helpIndex = {};  // the help's first page
+  platform::ExportServices* exports = nullptr;
 };
 
 // The main window: it owns the open experiment, the run and the graph, and
@@ -171,6 +178,11 @@ class MainWindow : public platform::Window {
   void OfferInterruptedRuns();
   bool RestoreRun(std::unique_ptr<InterruptedJournal> journal, const JournalContents& run);
 
+  // Analysis menu.
+  void Statistics();
+  void AllanDeviation();
+  void FitAxesToData();
+
   // Graph.
   void PaintGraph(platform::DeviceContext& dc);
   void DrawFrame();
@@ -232,6 +244,9 @@ class MainWindow : public platform::Window {
   bool journalStopped_ = false;                       // a write failed
   std::string journalProblem_;    // shown by the message timer, outside the tick
   bool interruptedRuns_ = false;  // offered once the window has been drawn
+
+  // Analysis: the Allan deviation dialog's choices, kept between openings.
+  analysis::AllanChoices allanChoices_;
 };
 
 }  // namespace tolvane

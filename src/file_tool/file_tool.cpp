@@ -9,6 +9,7 @@
 #include "data/quantity_texts.h"
 #include "data/safe_file.h"
 #include "data/text_export.h"
+#include "file_tool/analysis_commands.h"
 #include "units/quantity.h"
 
 namespace tolvane {
@@ -17,11 +18,16 @@ namespace {
 constexpr std::string_view kProgram = "tolvane-file";
 constexpr std::string_view kUsage =
     "usage: tolvane-file info FILE.tvd | tolvane-file export FILE.tvd [OUT.txt] | "
-    "tolvane-file --help";
+    "tolvane-file stats FILE.tvd [--from SECONDS] [--to SECONDS] | "
+    "tolvane-file adev FILE.tvd [--kind oadev|adev|mdev|tdev] [--taus octave|decade|all] "
+    "[--nominal HZ] [--remove-drift] | tolvane-file --help";
 
 constexpr std::string_view kHelp =
     "usage: tolvane-file info FILE.tvd\n"
     "       tolvane-file export FILE.tvd [OUT.txt]\n"
+    "       tolvane-file stats FILE.tvd [--from SECONDS] [--to SECONDS]\n"
+    "       tolvane-file adev FILE.tvd [--kind oadev|adev|mdev|tdev]\n"
+    "                    [--taus octave|decade|all] [--nominal HZ] [--remove-drift]\n"
     "\n"
     "Reads a Tolvane experiment file (*.tvd).\n"
     "\n"
@@ -31,6 +37,15 @@ constexpr std::string_view kHelp =
     "  export  writes the text export of the experiment, as Save as writes it, to\n"
     "          OUT.txt or to standard output; an axis or base-frequency text that\n"
     "          does not parse is replaced by its default text\n"
+    "  stats   prints name<TAB>value lines for the points whose times lie in the\n"
+    "          closed range: count, mean_hz, stddev_hz, min_hz, max_hz,\n"
+    "          peak_to_peak_hz, slope_hz_per_s, slope_uncertainty_hz_per_s\n"
+    "  adev    prints tau_s<TAB>terms<TAB>deviation<TAB>lower<TAB>upper lines: the\n"
+    "          overlapping (oadev, the default), non-overlapping (adev) or modified\n"
+    "          (mdev) Allan deviation or the time deviation (tdev) of the fractional\n"
+    "          frequency against the nominal frequency, else the base frequency,\n"
+    "          else the mean, with 68.3 % bounds; terms across a break in the run are\n"
+    "          left out\n"
     "\n"
     "Exit status: 0 done, 1 the file cannot be read or is damaged (or the output\n"
     "cannot be written), 2 wrong call.\n";
@@ -165,6 +180,28 @@ void PrintInfo(const std::string& name, const ExperimentData& experiment, std::o
   }
 }
 
+// stats and adev: the call is read first, then the file, as info reads it.
+int RunAnalysisCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+  std::string why;
+  const auto options = args.subspan(1);
+  if (args[0] == "stats") {
+    const auto call = ReadStatsCall(options, &why);
+    if (!call) return BadCall(err, why);
+    const auto experiment = Open(call->File, err);
+    if (!experiment) return kFileToolBadFile;
+    PrintStatistics(*experiment, *call, out);
+  } else {
+    const auto call = ReadAdevCall(options, &why);
+    if (!call) return BadCall(err, why);
+    const auto experiment = Open(call->File, err);
+    if (!experiment) return kFileToolBadFile;
+    const std::string note = PrintDeviations(*experiment, *call, out);
+    if (!note.empty()) err << kProgram << ": " << call->File << ": " << note << '\n';
+  }
+  if (!out.flush()) return BadFile(err, "standard output", "cannot write");
+  return kFileToolSuccess;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec) && !ec;
@@ -230,6 +267,8 @@ int RunFileTool(std::span<const std::string> args, std::ostream& out, std::ostre
     }
     return kFileToolSuccess;
   }
+
+  if (command == "stats" || command == "adev") return RunAnalysisCommand(args, out, err);
 
   if (!command.empty() && command[0] == '-') return BadCall(err, "unknown option " + command);
   return BadCall(err, "unknown command " + command);

@@ -9,11 +9,13 @@
 #include "measure/meter_choice.h"
 #include "platform/help.h"
 #include "platform/qt/qt_application.h"
+#include "platform/qt/qt_export_services.h"
 #include "platform/qt/qt_help_window.h"
 #include "platform/qt/qt_printer.h"
 #include "platform/qt/qt_window_host.h"
 #include "platform/system.h"
 #include "program/program_meter.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 
 namespace tolvane {
@@ -40,14 +42,16 @@ int RunTolvane(int argc, char** argv,
   platform::SteadyClock clock;
   platform::LocalSystem system;
   platform::qt::QtPrinter printer;
+  platform::qt::QtExportServices exports;
   // The help window outlives the main window, which may have opened it.
   platform::qt::QtHelpWindow help;
   platform::qt::QtWindowHost host;
   ProgramMeter meter(chosen.Choice, clock);  // after the host, which its messages use
-  MainWindow window(host, MainWindowServices{meter.Device(), clock, system, printer, &help,
-                                             platform::FindHelpIndex(platform::ProgramFolder())});
+  MainWindow window(
+      host, MainWindowServices{meter.Device(), clock, system, printer, &help,
+                               platform::FindHelpIndex(platform::ProgramFolder()), &exports});
   host.Create();
-  host.SetAccelerators(resources::MainAccelerators());
+  host.SetAccelerators(resources::ProgramAccelerators());
   if (!meter.Message().empty()) {
     host.ShowMessage({meter.Message(), resources::kApplicationName, platform::MessageButtons::Ok,
                       platform::MessageIcon::Exclamation});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "resources/analysis_menu.h"
 #include "resources/main_resources.h"
 #include "support/axis_builder.h"
 #include "support/fake_clock.h"
@@ -36,7 +37,8 @@ class AppTest : public ::testing::Test {
     window_ =
         std::make_unique<MainWindow>(host_, MainWindowServices{meter_, clock_, system_, printer_});
     host_.Create();
-    host_.SetAccelerators(resources::MainAccelerators());
+    // The keys as the program binds them: the main table and the Analysis key.
+    host_.SetAccelerators(resources::ProgramAccelerators());
   }
   // The window system's first paint, and the message that waits for it.
   void ShowWindow() {

@@ -1,0 +1,81 @@
+// The Analysis menu: statistics of the run, the Allan deviation dialog and
+// the fit of both axes to the recorded points.
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/allan_dialog.h"
+#include "analysis/range_statistics.h"
+#include "analysis/stability_report.h"
+#include "app/main_window.h"
+#include "graph/fit_axes.h"
+#include "resources/main_resources.h"
+
+namespace tolvane {
+namespace {
+
+// Stands in when the program was given no clipboard or picture files.
+class NoExports final : public platform::ExportServices {
+ public:
+  bool CopyText(std::string_view) override { return false; }
+  bool SavePicture(const std::filesystem::path&, platform::PictureFormat, platform::Size,
+                   const platform::PictureDrawing&) override {
+    return false;
+  }
+};
+
+}  // namespace
+
+void MainWindow::Statistics() {
+  // The points between the two picked ones (both included) in slope mode,
+  // else the whole run.
+  std::span<const MeasurementPoint> points = experiment_.Points().All();
+  const bool picked =
+      common_.SlopeAnalysis == kSlopeAnalysisOn && picker_.Marker1Shown && picker_.Marker2Shown;
+  std::string title = "Statistics of the whole run";
+  if (picked) {
+    const auto [first, last] = std::minmax(picker_.FirstPick, picker_.SecondPick);
+    if (first >= 0 && last < static_cast<int>(points.size())) {
+      points = points.subspan(static_cast<std::size_t>(first),
+                              static_cast<std::size_t>(last - first + 1));
+      title = "Statistics of points " + std::to_string(first) + " to " + std::to_string(last);
+    }
+  }
+  const auto statistics = analysis::ComputeRangeStatistics(points);
+  const std::string text = statistics ? title + "\n\n" + analysis::StatisticsText(*statistics)
+                                      : std::string("No points are recorded.");
+  Host().ShowMessage(
+      {text, "Statistics", platform::MessageButtons::Ok, platform::MessageIcon::Information});
+}
+
+void MainWindow::AllanDeviation() {
+  // A copy, so that a run going on under the dialog changes nothing in it.
+  const std::vector<MeasurementPoint> points(experiment_.Points().All().begin(),
+                                             experiment_.Points().All().end());
+  NoExports none;
+  analysis::AllanDialog dialog(points, experiment_.BaseFrequency(), allanChoices_,
+                               services_.exports ? *services_.exports : none);
+  Host().RunDialog(dialog);
+  Redraw();
+}
+
+void MainWindow::FitAxesToData() {
+  const auto texts = FitAxisTexts(experiment_.Points().All(), experiment_.BaseFrequency(),
+                                  experiment_.TimeScale(), experiment_.FrequencyScale());
+  if (!texts) return;
+  const MeasurementSettings& settings = experiment_.Settings();
+  const FitTexts before{settings.TimeTexts, settings.FrequencyTexts};
+  // Both texts or neither: a frequency text that does not parse puts the
+  // time axis back.
+  if (!experiment_.SetTimeTexts(texts->time)) return;
+  if (!experiment_.SetFrequencyTexts(texts->frequency)) {
+    experiment_.SetTimeTexts(before.time);
+    return;
+  }
+  // As a zoom: a double-click brings back the axes of before the first one.
+  zoom_.BeforeZoom(before.time, before.frequency);
+  Redraw();
+}
+
+}  // namespace tolvane

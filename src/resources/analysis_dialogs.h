@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ui_types.h"
+
+// The templates of the Analysis menu's dialogs.
+namespace tolvane::resources {
+
+// "ALLAN_DEVIATION": the plot on the left, the choices, the table and the
+// buttons on the right.
+constexpr int kAllanDriftId = 103;
+constexpr int kAllanTableId = 104;
+constexpr int kAllanStatusId = 105;
+constexpr int kAllanCopyId = 106;
+constexpr int kAllanSaveTableId = 107;
+constexpr int kAllanSavePlotId = 108;
+constexpr int kAllanBreaksId = 109;
+// Radio buttons in the order of analysis::DeviationKind and TauSet.
+constexpr int kAllanKindFirstId = 111;
+constexpr int kAllanKindLastId = 114;
+constexpr int kAllanTausFirstId = 121;
+constexpr int kAllanTausLastId = 123;
+// Where the plot is drawn, in dialog units.
+constexpr platform::Rect kAllanPlotArea{4, 4, 246, 218};
+
+const platform::DialogTemplate& AllanDeviationDialog();
+
+}  // namespace tolvane::resources

@@ -1,0 +1,41 @@
+#include "resources/analysis_menu.h"
+
+#include <algorithm>
+
+#include "resources/main_resources.h"
+
+namespace tolvane::resources {
+
+using platform::MenuItem;
+using platform::MenuPopup;
+
+const MenuPopup& AnalysisMenu() {
+  static const MenuPopup popup{
+      "&Analysis",
+      {MenuItem{CmStatistics, "&Statistics...", false},
+       MenuItem{CmAllanDeviation, "&Allan deviation...", false}, MenuItem{0, "", true},
+       MenuItem{CmFitAxes, "&Fit axes to data  A", false}}};
+  return popup;
+}
+
+const platform::MenuResource& ProgramMenu() {
+  static const platform::MenuResource menu = [] {
+    platform::MenuResource m = MainMenu();
+    const auto help = std::find_if(m.popups.begin(), m.popups.end(),
+                                   [](const MenuPopup& p) { return p.text == "&Help"; });
+    m.popups.insert(help, AnalysisMenu());
+    return m;
+  }();
+  return menu;
+}
+
+const platform::AcceleratorTable& ProgramAccelerators() {
+  static const platform::AcceleratorTable table = [] {
+    platform::AcceleratorTable t = MainAccelerators();
+    t.entries.push_back({platform::Key::A, CmFitAxes});
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace tolvane::resources
