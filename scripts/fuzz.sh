@@ -9,7 +9,7 @@ set -euo pipefail
 build=$1
 seconds=${FUZZ_SECONDS:-60}
 forks=${FUZZ_FORKS:-1}
-declare -A max_len=([experiment_file]=16384 [configuration]=12000 [numbers]=256 [window]=16385)
+declare -A max_len=([experiment_file]=16384 [configuration]=12000 [numbers]=256 [window]=16385 [counter_answers]=1024)
 mkdir -p "$build/artifacts"
 status=0
 for target in experiment_file configuration numbers window; do
