@@ -4,7 +4,7 @@
 # fuzzing processes per target. New inputs go to a working corpus in the
 # build folder; an input that fails is written to build/fuzz/artifacts/ (copy
 # it into fuzz/reproducers/TARGET/ so that `make test` replays it from then
-# on). Prints each target's executions.
+# on). Prints each target's executions. FUZZ_TARGETS chooses some of them.
 set -euo pipefail
 build=$1
 seconds=${FUZZ_SECONDS:-60}
@@ -12,7 +12,7 @@ forks=${FUZZ_FORKS:-1}
 declare -A max_len=([experiment_file]=16384 [configuration]=12000 [numbers]=256 [window]=16385 [counter_answers]=1024)
 mkdir -p "$build/artifacts"
 status=0
-for target in experiment_file configuration numbers window; do
+for target in ${FUZZ_TARGETS:-experiment_file configuration numbers window counter_answers}; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   echo "== fuzz_$target for ${seconds}s, $forks process(es)"
