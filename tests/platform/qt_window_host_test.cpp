@@ -310,11 +310,11 @@ TEST(MainWindowKeysTest, AltAndALetterOpensItsMenuAndNoToolbarButton) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(host.Widget()));
 
   // The buttons show their access letters but hold no shortcut of their own.
-  for (const ControlSpec& spec : resources::ToolbarButtons()) {
-    auto* button = qobject_cast<QPushButton*>(host.Control(spec.id));
+  for (const ControlSpec& control : resources::ToolbarButtons()) {
+    auto* button = qobject_cast<QPushButton*>(host.Control(control.id));
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text().toStdString(), spec.text);
-    EXPECT_TRUE(button->shortcut().isEmpty()) << spec.text;
+    EXPECT_EQ(button->text().toStdString(), control.text);
+    EXPECT_TRUE(button->shortcut().isEmpty()) << control.text;
   }
 
   const struct {
@@ -338,8 +338,8 @@ TEST(MainWindowKeysTest, AltAndALetterOpensItsMenuAndNoToolbarButton) {
   for (Qt::Key key : {Qt::Key_P, Qt::Key_C, Qt::Key_D}) {
     QTest::keyClick(host.Widget(), key, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << key;
-    for (const ControlSpec& spec : resources::ToolbarButtons()) {
-      EXPECT_FALSE(qobject_cast<QPushButton*>(host.Control(spec.id))->isDown()) << spec.text;
+    for (const ControlSpec& control : resources::ToolbarButtons()) {
+      EXPECT_FALSE(qobject_cast<QPushButton*>(host.Control(control.id))->isDown()) << control.text;
     }
   }
   QCoreApplication::processEvents();
