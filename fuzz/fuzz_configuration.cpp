@@ -3,20 +3,12 @@
 // repaired as the window repairs it, has texts that parse and a period that
 // the timer can take.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "app/configuration.h"
 #include "data/experiment.h"
 #include "data/quantity_texts.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tolvane;

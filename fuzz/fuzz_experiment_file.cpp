@@ -3,20 +3,12 @@
 // refuses a file, and a file it accepts must write back to the same bytes
 // (the stored capacity aside, which the reader may raise to the count).
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "data/experiment_file.h"
 #include "file_tool/file_tool.h"
-
-namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+#include "fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tolvane;

@@ -4,16 +4,12 @@
 // accepted axis must be one the graph can draw.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "units/quantity.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // A number written with 18 decimals reads back within the rounding of its
 // 18 significant digits, or of the last decimal for tiny values.

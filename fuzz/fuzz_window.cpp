@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "app/main_window.h"
 #include "data/experiment_file.h"
 #include "data/safe_file.h"
+#include "fuzz_check.h"
 #include "resources/main_resources.h"
 #include "support/fake_clock.h"
 #include "support/fake_printer.h"
@@ -29,10 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tolvane;
 using namespace tolvane::testing;
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 const fs::path& Folder() {
   static const fs::path folder = [] {

@@ -1,9 +1,10 @@
 #include "counter_sim/counter_dialogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "units/decimal_text.h"
 
 namespace tolvane::counter_sim {
 
@@ -43,13 +44,7 @@ std::string_view Trim(std::string_view text) {
 
 std::optional<double> Number(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return ReadDecimal(text);
 }
 
 std::regex Question(const char* pattern) {

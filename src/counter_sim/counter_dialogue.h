@@ -55,7 +55,6 @@ class CounterDialogue {
 
   std::uint8_t Channel() const { return channel_; }
   double GateSeconds() const { return gateSeconds_; }
-  std::size_t PendingErrors() const { return errors_.size(); }
 
  private:
   using Match = std::match_results<std::string_view::const_iterator>;

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "data/crc32.h"
+#include "data/safe_file.h"
 
 namespace tolvane {
 namespace {
@@ -70,24 +71,6 @@ void PutRecord(std::uint8_t* out, std::uint32_t number, std::uint32_t kind, cons
   PutU32(out, kind);
   std::memcpy(out + 4, content, size);
   PutU32(out + 4 + size, RecordCrc(number, out, 4 + size));
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& code) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = errno;
-      return false;
-    }
-    if (n == 0) {
-      code = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Forces a folder's entries to the disk, so that a name made or removed in

@@ -50,24 +50,6 @@ class Descriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& code) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = errno;
-      return false;
-    }
-    if (n == 0) {  // nothing taken and no reason given: treat as a full disk
-      code = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // What a file system entry that is not a regular file is, in a few words.
 std::string KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
@@ -151,6 +133,24 @@ std::filesystem::path TemporaryName(const std::filesystem::path& target) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& code) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      code = errno;
+      return false;
+    }
+    if (n == 0) {  // nothing taken and no reason given: treat as a full disk
+      code = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                         std::string* error) {

@@ -18,6 +18,11 @@ namespace tolvane {
 // one of ours and is not read into memory.
 constexpr std::uintmax_t kMaxReadBytes = 1024 * 1024;
 
+// Writes all of `bytes` to the open descriptor `fd`, going on after partial
+// writes and interruptions. False with the error number in `code`; a write
+// that takes nothing and gives no reason counts as a full disk (ENOSPC).
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes, int& code);
+
 // Writes `bytes` as the whole content of `path`. On false, *error (when given)
 // says what went wrong, an existing file at `path` is left as it was and no
 // temporary file remains. An existing file that is write-protected is not

@@ -1,25 +1,14 @@
 #include "file_tool/analysis_commands.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "analysis/range_statistics.h"
 #include "analysis/stability_report.h"
 #include "data/quantity_texts.h"
+#include "units/decimal_text.h"
 
 namespace tolvane {
 namespace {
-
-// A plain decimal number, the whole text, finite.
-std::optional<double> Number(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
 
 // Walks the options after the file's name; `take` answers each one and says
 // whether it was known, reading its value through the function it is given.
@@ -65,7 +54,7 @@ std::optional<StatsCall> ReadStatsCall(std::span<const std::string> args, std::s
     if (target == nullptr) return false;
     const std::string* text = value();
     if (text == nullptr) return false;
-    *target = Number(*text);
+    *target = ReadDecimal(*text);
     if (!*target) *why = option + " takes a number of seconds, not \"" + *text + "\"";
     return target->has_value();
   });
@@ -98,7 +87,7 @@ std::optional<AdevCall> ReadAdevCall(std::span<const std::string> args, std::str
       if (!taus) *why = "--taus is octave, decade or all, not \"" + *text + "\"";
       return taus.has_value();
     }
-    const auto hertz = Number(*text);
+    const auto hertz = ReadDecimal(*text);
     if (!hertz || *hertz <= 0) {
       *why = "--nominal takes a frequency in hertz above zero, not \"" + *text + "\"";
       return false;

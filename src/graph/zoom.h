@@ -63,8 +63,6 @@ ZoomTexts ZoomAxisTexts(const platform::Rect& plot, const AxisScale& time,
 class ZoomHistory {
  public:
   bool Zoomed() const { return zoomed_; }
-  const AxisTexts& SavedTimeTexts() const { return savedTime_; }
-  const AxisTexts& SavedFrequencyTexts() const { return savedFrequency_; }
 
   // Before a zoom: keeps these texts unless an earlier zoom kept its own.
   void BeforeZoom(const AxisTexts& time, const AxisTexts& frequency);

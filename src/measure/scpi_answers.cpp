@@ -1,8 +1,8 @@
 #include "measure/scpi_answers.h"
 
-#include <cctype>
 #include <charconv>
-#include <cmath>
+
+#include "units/decimal_text.h"
 
 namespace tolvane {
 
@@ -41,17 +41,7 @@ ScpiIdentity ParseIdentity(std::string_view line) {
 namespace {
 
 std::optional<double> ParseNumber(std::string_view line) {
-  const std::string_view text = WithoutPlus(TrimAnswer(line));
-  // "inf", "nan" and hexadecimal digits are the parser's, not a counter's.
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
-                        text.front() == '.' || text.front() == '-')) {
-    return std::nullopt;
-  }
-  double value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return ReadDecimal(WithoutPlus(TrimAnswer(line)));
 }
 
 }  // namespace

@@ -77,8 +77,6 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 }  // namespace
 
-std::span<const ScpiModel> KnownScpiModels() { return kModels; }
-
 const ScpiModel* FindScpiModel(std::string_view maker, std::string_view model) {
   for (const ScpiModel& row : kModels) {
     if (MakerMatches(row.Makers, maker) && StartsWithIgnoringCase(model, row.Model)) return &row;

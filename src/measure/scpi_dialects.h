@@ -35,9 +35,6 @@ struct ScpiModel {
 extern const ScpiDialect kKeysightDialect;
 extern const ScpiDialect kPendulumDialect;
 
-// The models the program knows, in the order they are matched.
-std::span<const ScpiModel> KnownScpiModels();
-
 // The row for a counter's maker and model; null when it is not known, and
 // the counter is then spoken to in the Keysight dialect with two channels.
 const ScpiModel* FindScpiModel(std::string_view maker, std::string_view model);

@@ -24,15 +24,6 @@ using qt::QtDialogHost;
 using qt::QtTimerSet;
 using qt::QtWindowHost;
 
-int QtKey(Key key) {
-  const int code = static_cast<int>(key);
-  if (code >= static_cast<int>(Key::F1) && code <= static_cast<int>(Key::F12)) {
-    return Qt::Key_F1 + (code - static_cast<int>(Key::F1));
-  }
-  if (key == Key::Escape) return Qt::Key_Escape;
-  return Qt::Key_A + (code - 'A');
-}
-
 // One tick of a running timer, delivered through the Qt timer itself as its
 // timer event, at once rather than after its interval.
 void Fire(const QtTimerSet& timers, int id) {
@@ -132,7 +123,7 @@ class QtDriver final : public HostDriver {
   void PressKey(Key key) override {
     QApplication::setActiveWindow(host_.Widget());
     ASSERT_TRUE(QTest::qWaitForWindowActive(host_.Widget()));
-    QTest::keyClick(host_.Widget(), static_cast<Qt::Key>(QtKey(key)));
+    QTest::keyClick(host_.Widget(), static_cast<Qt::Key>(qt::QtKey(key)));
   }
 
   void FireTimer(int id) override { Fire(host_.Timers(), id); }

@@ -28,4 +28,13 @@ Colour FromQColor(const QColor& colour) {
          (static_cast<Colour>(colour.blue()) << 16);
 }
 
+int QtKey(Key key) {
+  const int code = static_cast<int>(key);
+  if (code >= static_cast<int>(Key::F1) && code <= static_cast<int>(Key::F12)) {
+    return Qt::Key_F1 + (code - static_cast<int>(Key::F1));
+  }
+  if (key == Key::Escape) return Qt::Key_Escape;
+  return Qt::Key_A + (code - 'A');
+}
+
 }  // namespace tolvane::platform::qt

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/colour.h"
+#include "platform/ui_types.h"
 
 class QColor;
 
@@ -17,5 +18,8 @@ std::string FromQString(const QString& text);
 
 QColor ToQColor(Colour colour);
 Colour FromQColor(const QColor& colour);
+
+// The Qt key code of a key the program binds (a Qt::Key).
+int QtKey(Key key);
 
 }  // namespace tolvane::platform::qt

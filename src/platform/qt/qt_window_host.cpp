@@ -29,15 +29,6 @@ constexpr QRgb kWindowColour = 0xFFFFFFFF;
 // Fits the controls of the main window (they reach x = 1300) where the screen allows.
 constexpr QSize kPreferredFrameSize(1320, 860);
 
-int QtKey(Key key) {
-  const int code = static_cast<int>(key);
-  if (code >= static_cast<int>(Key::F1) && code <= static_cast<int>(Key::F12)) {
-    return Qt::Key_F1 + (code - static_cast<int>(Key::F1));
-  }
-  if (key == Key::Escape) return Qt::Key_Escape;
-  return Qt::Key_A + (code - 'A');
-}
-
 }  // namespace
 
 class QtWindowHost::Frame : public QMainWindow {
